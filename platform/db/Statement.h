@@ -1,0 +1,41 @@
+#pragma once
+// A prepared SQLite statement; finalized when destroyed. Movable, not copyable.
+
+#include "ResultSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class Statement {
+public:
+    // Throws EEngineError when the engine refuses the text.
+    Statement(sqlite3* db, const QString& sql);
+    Statement(Statement&&) noexcept = default;
+    Statement& operator=(Statement&&) noexcept = default;
+
+    // 1-based position, as SQLite counts; null QVariant binds NULL.
+    void bind(int index, const QVariant& value);
+    // Named parameter such as ":pattern"; throws when the statement has no such parameter.
+    void bind(const QString& name, const QVariant& value);
+    int parameterCount() const;
+
+    // Column descriptions, available before the first step.
+    std::vector<ColumnInfo> columns() const;
+    // Steps to the end, copying every row out, then resets the statement.
+    std::vector<RowValues> fetchAll();
+    // Steps once for a statement that returns no rows; returns the rows changed, then resets.
+    int execute();
+
+    sqlite3_stmt* handle() const { return m_stmt.get(); }
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    sqlite3* m_db;
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+};

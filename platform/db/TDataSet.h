@@ -1,0 +1,135 @@
+#pragma once
+// Rows of a result held in memory, with a current row, editing states and field objects.
+// Subclasses supply the rows and write changes to the engine.
+
+#include "ResultSet.h"
+#include "TComponent.h"
+#include "TDataSource.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TField;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+
+class TDataSet : public TComponent {
+public:
+    TDataSet();
+    ~TDataSet() override;
+
+    // Stored settings and events.
+    bool StoredActive = false; // "Active" as stored: open when loaded
+    bool AutoCalcFields = true;
+    std::function<void(TDataSet*)> OnCalcFields;
+    // Runs when a new row has been started; values it sets do not count as a change.
+    std::function<void(TDataSet*)> OnNewRecord;
+
+    void loaded() override;
+
+    // Opening and closing. Closing drops a row in edit or insert state unposted.
+    void open();
+    void close();
+    bool active() const { return m_state != TDataSetState::dsInactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    TDataSetState state() const { return m_state; }
+    bool editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
+    virtual bool canModify() const;
+    bool modified() const { return m_modified; }
+
+    // Rows and cursor.
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int currentRow() const { return m_current; } // -1 when empty
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by `distance` rows, settling the row in hand first; returns the rows moved.
+    int moveBy(int distance);
+    void moveTo(int row);
+
+    // Editing.
+    void edit();
+    void insert(); // a new row before the current one
+    void append(); // a new row after the last one
+    void post();
+    void cancel();
+    void Delete();
+    // Asks the controls to write pending editor text, then posts a changed row or cancels an
+    // unchanged one. Used before every move and new row.
+    void checkBrowseMode();
+    // Asks the controls to write pending editor text into the row.
+    void updateRecord();
+
+    // Fields, in dataset order.
+    const std::vector<TField*>& fields() const { return m_fields; }
+    TField* findField(const QString& fieldName) const;
+    // Throws "<dataset>: Field '<name>' not found".
+    TField* fieldByName(const QString& fieldName) const;
+
+    // Value of a field in any row, as the grid draws it (the edit buffer for the current row).
+    QVariant valueAt(int row, const TField* field) const;
+    // Finds the first row whose `keyField` equals `key` through an index, without moving;
+    // returns `resultField`'s value there, or null.
+    QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField);
+    // Moves to the first row whose field equals the value; false when none does.
+    bool locate(const QString& keyField, const QVariant& key);
+
+    // Used by fields.
+    QVariant fieldValue(const TField* field) const;
+    void setFieldValue(TField* field, const QVariant& value);
+    void addField(TField* field);
+    void removeField(TField* field);
+    // Used by data sources.
+    void addDataSource(TDataSource* source);
+    void removeDataSource(TDataSource* source);
+
+protected:
+    // Fills the result: called by open() while the dataset is still inactive. Returns false
+    // when a nested open or close replaced this opening (the dataset is then as that left it).
+    virtual bool openCursor(ResultSet& result) = 0;
+    virtual void closeCursor() {}
+    // Writes the row; for an insert returns the values the engine assigned (the key).
+    virtual void writeInsert(RowValues& row) = 0;
+    virtual void writeUpdate(const RowValues& original, const RowValues& current) = 0;
+    virtual void writeDelete(const RowValues& original) = 0;
+
+    // Makes fields for a result when none are stored; binds stored data fields to columns,
+    // checking name and type; checks and opens lookups. Throws EDatabaseError.
+    void bindFields(const std::vector<ColumnInfo>& columns);
+    const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    void dataEvent(TDataEvent event, TField* field = nullptr, int row = -1);
+    // Incremented by every open and close: lets an opening notice that it was superseded.
+    unsigned openGeneration() const { return m_openGeneration; }
+
+private:
+    void setState(TDataSetState state);
+    void calculateFields(RowValues& buffer);
+    void beginNewRow(int position);
+    void invalidateIndexes();
+    RowValues& activeBuffer();
+    const RowValues& activeBuffer() const;
+    void dropFieldsMadeFromResult();
+
+    TDataSetState m_state = TDataSetState::dsInactive;
+    std::vector<TField*> m_fields;
+    std::vector<std::unique_ptr<TField>> m_madeFields; // fields made from the result
+    std::vector<TDataSource*> m_sources;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<RowValues> m_rows; // data values by column, then lookup and calculated values
+    RowValues m_original;          // the current row as read, while editing
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    unsigned m_openGeneration = 0;
+    RowValues* m_calcBuffer = nullptr;
+    QHash<QString, QHash<qint64, int>> m_indexes; // field name -> key -> first row
+};
