@@ -114,8 +114,7 @@ private:
     void calculateFields(RowValues& buffer);
     void beginNewRow(int position);
     void invalidateIndexes();
-    RowValues& activeBuffer();
-    const RowValues& activeBuffer() const;
+    size_t bufferSize() const;
     void dropFieldsMadeFromResult();
 
     TDataSetState m_state = TDataSetState::dsInactive;

@@ -56,6 +56,7 @@ protected:
     virtual void rowRemoved(int /*row*/) {}
 
 private:
+    friend class TDataSource;
     TDataSource* m_dataSource = nullptr;
     bool m_wasActive = false;
     bool m_wasEditing = false;

@@ -1,0 +1,539 @@
+#include "TDataSet.h"
+
+#include "Exception.h"
+#include "TField.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a column of the given type can feed a stored field of the given type.
+bool typeFits(TFieldType field, TFieldType column)
+{
+    if (isIntegerType(field))
+        return isIntegerType(column);
+    if (field == TFieldType::ftWideString || field == TFieldType::ftString)
+        return column == TFieldType::ftWideString || column == TFieldType::ftString;
+    return field == column;
+}
+
+std::unique_ptr<TField> makeField(const ColumnInfo& column)
+{
+    std::unique_ptr<TField> field;
+    switch (column.type) {
+    case TFieldType::ftAutoInc: field = std::make_unique<TAutoIncField>(); break;
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftShortint: field = std::make_unique<TIntegerField>(column.type); break;
+    case TFieldType::ftLargeint: field = std::make_unique<TLargeintField>(); break;
+    case TFieldType::ftFloat: field = std::make_unique<TFloatField>(); break;
+    case TFieldType::ftString: field = std::make_unique<TStringField>(); break;
+    case TFieldType::ftWideString: field = std::make_unique<TWideStringField>(); break;
+    case TFieldType::ftWideMemo:
+    case TFieldType::ftUnknown: field = std::make_unique<TWideMemoField>(); break;
+    }
+    field->FieldName = column.name;
+    field->Size = column.size;
+    field->ReadOnly = !column.updatable || column.autoIncrement;
+    return field;
+}
+
+} // namespace
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* source : std::vector<TDataSource*>(m_sources))
+        source->setDataSet(nullptr);
+    m_madeFields.clear();
+    for (TField* field : std::vector<TField*>(m_fields))
+        field->setDataSet(nullptr);
+}
+
+void TDataSet::loaded()
+{
+    if (StoredActive)
+        open();
+}
+
+void TDataSet::open()
+{
+    if (active())
+        return;
+    const unsigned generation = ++m_openGeneration;
+    ResultSet result;
+    try {
+        if (!openCursor(result) || generation != m_openGeneration)
+            return; // an opening nested in this one took its place
+    } catch (...) {
+        if (!active())
+            dropFieldsMadeFromResult();
+        throw;
+    }
+    m_rows = std::move(result.rows);
+    for (RowValues& row : m_rows) {
+        row.resize(bufferSize());
+        calculateFields(row);
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    m_modified = false;
+    invalidateIndexes();
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::close()
+{
+    ++m_openGeneration;
+    if (!active())
+        return;
+    closeCursor();
+    m_rows.clear();
+    m_original.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    invalidateIndexes();
+    setState(TDataSetState::dsInactive);
+    dropFieldsMadeFromResult();
+}
+
+bool TDataSet::canModify() const
+{
+    return active();
+}
+
+void TDataSet::first()
+{
+    checkBrowseMode();
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    dataEvent(TDataEvent::deDataSetScroll);
+}
+
+void TDataSet::last()
+{
+    checkBrowseMode();
+    m_current = recordCount() - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+    dataEvent(TDataEvent::deDataSetScroll);
+}
+
+void TDataSet::next()
+{
+    moveBy(1);
+}
+
+void TDataSet::prior()
+{
+    moveBy(-1);
+}
+
+int TDataSet::moveBy(int distance)
+{
+    checkBrowseMode();
+    if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
+        return 0;
+    m_bof = m_eof = false;
+    const int last = recordCount() - 1;
+    int target = m_current + distance;
+    if (target > last) {
+        target = last;
+        m_eof = true;
+    } else if (target < 0) {
+        target = 0;
+        m_bof = true;
+    }
+    const int moved = target - m_current;
+    m_current = target;
+    dataEvent(TDataEvent::deDataSetScroll);
+    return moved;
+}
+
+void TDataSet::moveTo(int row)
+{
+    if (!active() || row == m_current || row < 0 || row >= recordCount())
+        return;
+    moveBy(row - m_current);
+}
+
+void TDataSet::edit()
+{
+    if (editing())
+        return;
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_rows.empty()) {
+        insert();
+        return;
+    }
+    checkBrowseMode();
+    if (!canModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    m_original = m_rows[static_cast<size_t>(m_current)];
+    m_modified = false;
+    calculateFields(m_rows[static_cast<size_t>(m_current)]);
+    setState(TDataSetState::dsEdit);
+    dataEvent(TDataEvent::deRecordChange);
+}
+
+void TDataSet::insert()
+{
+    beginNewRow(m_current < 0 ? 0 : m_current);
+}
+
+void TDataSet::append()
+{
+    beginNewRow(recordCount());
+}
+
+void TDataSet::beginNewRow(int position)
+{
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    checkBrowseMode();
+    if (!canModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    position = std::clamp(position, 0, recordCount());
+    m_rows.insert(m_rows.begin() + position, RowValues(bufferSize()));
+    m_current = position;
+    m_bof = m_eof = false;
+    m_original.clear();
+    invalidateIndexes();
+    dataEvent(TDataEvent::deRowInserted, nullptr, position);
+    setState(TDataSetState::dsInsert);
+    if (OnNewRecord)
+        OnNewRecord(this);
+    m_modified = false; // defaults set on a new row are not the user's change
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::post()
+{
+    updateRecord();
+    RowValues& row = m_rows[static_cast<size_t>(m_current)];
+    if (m_state == TDataSetState::dsInsert) {
+        writeInsert(row);
+        invalidateIndexes();
+    } else if (m_modified) {
+        writeUpdate(m_original, row);
+    }
+    m_modified = false;
+    m_original.clear();
+    setState(TDataSetState::dsBrowse);
+    calculateFields(row);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::cancel()
+{
+    if (!editing())
+        return;
+    if (m_state == TDataSetState::dsInsert) {
+        const int row = m_current;
+        m_rows.erase(m_rows.begin() + row);
+        invalidateIndexes();
+        m_current = std::min(row, recordCount() - 1);
+        m_bof = m_eof = m_rows.empty();
+        dataEvent(TDataEvent::deRowRemoved, nullptr, row);
+    } else {
+        RowValues& row = m_rows[static_cast<size_t>(m_current)];
+        row = m_original;
+        calculateFields(row);
+    }
+    m_modified = false;
+    m_original.clear();
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::Delete()
+{
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_state == TDataSetState::dsInsert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!canModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    dataEvent(TDataEvent::deCheckBrowseMode);
+    const int row = m_current;
+    writeDelete(m_state == TDataSetState::dsEdit ? m_original : m_rows[static_cast<size_t>(row)]);
+    m_rows.erase(m_rows.begin() + row);
+    invalidateIndexes();
+    m_current = std::min(row, recordCount() - 1);
+    m_bof = m_eof = m_rows.empty();
+    m_modified = false;
+    m_original.clear();
+    dataEvent(TDataEvent::deRowRemoved, nullptr, row);
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::checkBrowseMode()
+{
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    dataEvent(TDataEvent::deCheckBrowseMode);
+    if (!editing())
+        return;
+    updateRecord();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void TDataSet::updateRecord()
+{
+    if (!editing())
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    dataEvent(TDataEvent::deUpdateRecord);
+}
+
+TField* TDataSet::findField(const QString& fieldName) const
+{
+    for (TField* field : m_fields)
+        if (sameName(field->FieldName, fieldName))
+            return field;
+    return nullptr;
+}
+
+TField* TDataSet::fieldByName(const QString& fieldName) const
+{
+    if (TField* field = findField(fieldName))
+        return field;
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name(), fieldName));
+}
+
+QVariant TDataSet::valueAt(int row, const TField* field) const
+{
+    if (row < 0 || row >= recordCount() || field->bufferIndex() < 0)
+        return QVariant();
+    const RowValues& buffer = m_rows[static_cast<size_t>(row)];
+    const auto index = static_cast<size_t>(field->bufferIndex());
+    return index < buffer.size() ? buffer[index] : QVariant();
+}
+
+QVariant TDataSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField)
+{
+    const TField* keyF = findField(keyField);
+    const TField* resultF = findField(resultField);
+    bool isNumber = false;
+    const qint64 wanted = key.toLongLong(&isNumber);
+    if (!keyF || !resultF || key.isNull() || !isNumber || !active())
+        return QVariant();
+    auto index = m_indexes.find(keyF->FieldName);
+    if (index == m_indexes.end()) {
+        QHash<qint64, int> built;
+        built.reserve(recordCount());
+        for (int row = 0; row < recordCount(); ++row) {
+            const QVariant v = valueAt(row, keyF);
+            if (!v.isNull() && !built.contains(v.toLongLong()))
+                built.insert(v.toLongLong(), row); // the first row of a repeated key wins
+        }
+        index = m_indexes.insert(keyF->FieldName, built);
+    }
+    const auto found = index->constFind(wanted);
+    return found == index->constEnd() ? QVariant() : valueAt(*found, resultF);
+}
+
+bool TDataSet::locate(const QString& keyField, const QVariant& key)
+{
+    const TField* field = fieldByName(keyField);
+    checkBrowseMode();
+    for (int row = 0; row < recordCount(); ++row) {
+        if (valueAt(row, field) == key) {
+            moveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TDataSet::fieldValue(const TField* field) const
+{
+    if (m_calcBuffer) {
+        const auto index = static_cast<size_t>(field->bufferIndex());
+        return index < m_calcBuffer->size() ? (*m_calcBuffer)[index] : QVariant();
+    }
+    return valueAt(m_current, field);
+}
+
+void TDataSet::setFieldValue(TField* field, const QVariant& value)
+{
+    if (field->bufferIndex() < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' is not bound to an open dataset").arg(field->displayName()));
+    const auto index = static_cast<size_t>(field->bufferIndex());
+    if (m_calcBuffer) {
+        if (field->FieldKind == TFieldKind::fkData)
+            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
+        (*m_calcBuffer)[index] = field->convert(value);
+        return;
+    }
+    if (!editing())
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (field->ReadOnly || field->FieldKind == TFieldKind::fkCalculated)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
+    RowValues& row = m_rows[static_cast<size_t>(m_current)];
+    row[index] = field->convert(value);
+    m_indexes.remove(field->FieldName);
+    if (field->FieldKind == TFieldKind::fkData) {
+        m_modified = true;
+        if (AutoCalcFields)
+            calculateFields(row);
+    }
+    dataEvent(TDataEvent::deFieldChange, field);
+}
+
+void TDataSet::addField(TField* field)
+{
+    if (std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end())
+        m_fields.push_back(field);
+}
+
+void TDataSet::removeField(TField* field)
+{
+    std::erase(m_fields, field);
+}
+
+void TDataSet::addDataSource(TDataSource* source)
+{
+    if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end())
+        m_sources.push_back(source);
+}
+
+void TDataSet::removeDataSource(TDataSource* source)
+{
+    std::erase(m_sources, source);
+}
+
+void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
+{
+    const unsigned generation = m_openGeneration;
+    m_columns = columns;
+    if (m_fields.empty()) {
+        for (const ColumnInfo& column : columns) {
+            m_madeFields.push_back(makeField(column));
+            m_madeFields.back()->setDataSet(this);
+        }
+    }
+    int extraSlot = static_cast<int>(columns.size());
+    for (TField* field : m_fields) {
+        if (field->FieldKind != TFieldKind::fkData) {
+            field->setBufferIndex(extraSlot++);
+            field->setColumnIndex(-1);
+            continue;
+        }
+        const auto column = std::find_if(columns.begin(), columns.end(),
+                                         [&](const ColumnInfo& c) { return sameName(c.name, field->FieldName); });
+        if (column == columns.end())
+            throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name(), field->FieldName));
+        if (!typeFits(field->dataType(), column->type))
+            throw EDatabaseError(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
+                                     .arg(name(), field->displayName(), fieldTypeName(field->dataType()),
+                                          fieldTypeName(column->type)));
+        const int index = static_cast<int>(column - columns.begin());
+        field->setColumnIndex(index);
+        field->setBufferIndex(index);
+        if (column->size > 0 && (field->Size == 0 || column->size < field->Size))
+            field->Size = column->size;
+    }
+    for (TField* field : m_fields) {
+        if (field->FieldKind != TFieldKind::fkLookup)
+            continue;
+        if (!field->LookupDataSet || field->KeyFields.isEmpty() || field->LookupKeyFields.isEmpty()
+            || field->LookupResultField.isEmpty())
+            throw EDatabaseError(QStringLiteral("Lookup information for field '%1' is incomplete").arg(field->displayName()));
+        if (!findField(field->KeyFields))
+            throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name(), field->KeyFields));
+        TDataSet* lookupSet = field->LookupDataSet;
+        if (!lookupSet->active())
+            lookupSet->open();
+        if (generation != m_openGeneration)
+            return; // the lookup's opening reopened this dataset itself
+        for (const QString& wanted : {field->LookupKeyFields, field->LookupResultField})
+            if (!lookupSet->findField(wanted))
+                throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(lookupSet->name(), wanted));
+    }
+}
+
+void TDataSet::dataEvent(TDataEvent event, TField* field, int row)
+{
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources)
+        if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end())
+            source->dataEvent(event, field, row);
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    dataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::calculateFields(RowValues& buffer)
+{
+    const TDataSetState saved = m_state;
+    RowValues* savedBuffer = m_calcBuffer;
+    m_calcBuffer = &buffer;
+    m_state = TDataSetState::dsCalcFields;
+    struct Restore {
+        TDataSet* self;
+        TDataSetState state;
+        RowValues* buffer;
+        ~Restore()
+        {
+            self->m_state = state;
+            self->m_calcBuffer = buffer;
+        }
+    } restore{this, saved, savedBuffer};
+
+    for (TField* field : m_fields)
+        if (field->FieldKind != TFieldKind::fkData && field->bufferIndex() >= 0)
+            buffer[static_cast<size_t>(field->bufferIndex())] = QVariant();
+    for (TField* field : m_fields) {
+        if (field->FieldKind != TFieldKind::fkLookup || !field->LookupDataSet)
+            continue;
+        const TField* keyField = findField(field->KeyFields);
+        if (!keyField || keyField->bufferIndex() < 0)
+            continue;
+        const QVariant key = buffer[static_cast<size_t>(keyField->bufferIndex())];
+        buffer[static_cast<size_t>(field->bufferIndex())] =
+            field->convert(field->LookupDataSet->lookup(field->LookupKeyFields, key, field->LookupResultField));
+    }
+    if (OnCalcFields)
+        OnCalcFields(this);
+}
+
+size_t TDataSet::bufferSize() const
+{
+    return m_columns.size() + static_cast<size_t>(std::count_if(m_fields.begin(), m_fields.end(), [](TField* f) {
+               return f->FieldKind != TFieldKind::fkData;
+           }));
+}
+
+void TDataSet::invalidateIndexes()
+{
+    m_indexes.clear();
+}
+
+void TDataSet::dropFieldsMadeFromResult()
+{
+    m_madeFields.clear();
+}
