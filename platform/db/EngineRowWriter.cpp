@@ -50,9 +50,12 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
+// A foreign key refused the write. An ON DELETE RESTRICT key reports itself as a trigger's
+// failure, so its text tells it apart from other triggers.
 bool isForeignKeyFailure(const EEngineError& error)
 {
-    return error.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY;
+    return error.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY
+        || (error.code() == SQLITE_CONSTRAINT && error.message().startsWith(QLatin1String("FOREIGN KEY constraint")));
 }
 
 } // namespace
@@ -118,7 +121,7 @@ qint64 EngineRowWriter::insert(const RowValues& values, const std::vector<bool>&
         statement.execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            raiseMissingParent(m_table, names, written, error.extendedCode());
+            raiseMissingParent(m_table, names, written, SQLITE_CONSTRAINT_FOREIGNKEY);
         throw;
     }
     return sqlite3_last_insert_rowid(m_db);
@@ -175,7 +178,8 @@ void EngineRowWriter::remove(const RowValues& original)
         changed = statement.execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            throw EngineMessages::referencedRowError(EngineSchema::referringTables(m_db, m_table), error.extendedCode());
+            throw EngineMessages::referencedRowError(EngineSchema::referringTables(m_db, m_table),
+                                                     SQLITE_CONSTRAINT_FOREIGNKEY);
         throw;
     }
     if (changed == 0)
@@ -255,7 +259,7 @@ void EngineRowWriter::runUpdate(const TableUpdate& update) const
         changed = statement.execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            raiseMissingParent(update.table, update.setColumns, update.setValues, error.extendedCode());
+            raiseMissingParent(update.table, update.setColumns, update.setValues, SQLITE_CONSTRAINT_FOREIGNKEY);
         throw;
     }
     if (changed == 0)

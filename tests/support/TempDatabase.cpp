@@ -101,7 +101,10 @@ TempDatabase::TempDatabase(const QString& fileName)
         != SQLITE_OK)
         fail(m_db, m_path);
     sqlite3_busy_timeout(m_db, 3000);
-    if (sqlite3_exec(m_db, schemaText.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    // Durability of the arranged rows does not matter to a test; its speed does.
+    sqlite3_exec(m_db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    const QByteArray script = "BEGIN;\n" + schemaText + "\nCOMMIT;";
+    if (sqlite3_exec(m_db, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(m_db, QStringLiteral("schema"));
 }
 
