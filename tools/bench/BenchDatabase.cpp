@@ -1,0 +1,77 @@
+#include "BenchDatabase.h"
+
+#include <QFile>
+#include <QStringList>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    check(db, sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
+}
+
+// Runs one prepared INSERT `count` times, `bind` filling its parameters for row i.
+template <class Bind>
+void insertMany(sqlite3* db, const char* sql, int count, Bind bind)
+{
+    sqlite3_stmt* stmt = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr));
+    for (int i = 0; i < count; ++i) {
+        bind(stmt, i);
+        check(db, sqlite3_step(stmt));
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+}
+
+const QStringList kSurnames = {"Иванов", "Петров", "Сидоров", "Смирнов", "Кузнецов", "Попов", "Васильев",
+                               "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев"};
+const QStringList kNames = {"Алексей", "Борис", "Виктор", "Григорий", "Дмитрий", "Евгений", "Игорь", "Кирилл"};
+const QStringList kSubjects = {"Математический анализ", "Физика", "История", "Философия", "Химия",
+                               "Программирование", "Экономика", "Английский язык", "Сопромат"};
+
+} // namespace
+
+void makeBenchDatabase(const QString& path, const BenchSize& size)
+{
+    QFile schema(QStringLiteral(":/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the schema resource is missing");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot create the benchmark database");
+    exec(db, QString::fromUtf8(schema.readAll()));
+    exec(db, QStringLiteral("BEGIN"));
+    insertMany(db, "INSERT INTO Преподаватель(ФИО) VALUES(?)", size.teachers, [](sqlite3_stmt* s, int i) {
+        const QByteArray name = QStringLiteral("%1 %2 №%3")
+                                    .arg(kSurnames[(i * 7) % kSurnames.size()], kNames[i % kNames.size()])
+                                    .arg(i)
+                                    .toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    });
+    insertMany(db, "INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)", size.disciplines, [](sqlite3_stmt* s, int i) {
+        const QByteArray name = QStringLiteral("%1 %2").arg(kSubjects[i % kSubjects.size()]).arg(i).toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, 36 + (i % 5) * 18);
+    });
+    const int teachers = size.teachers;
+    const int disciplines = size.disciplines;
+    insertMany(db, "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES(?, ?, ?, ?, ?)",
+               size.loadRows, [&](sqlite3_stmt* s, int i) {
+                   sqlite3_bind_int(s, 1, 2020 + i % 7);
+                   sqlite3_bind_int(s, 2, 1 + i % 2);
+                   sqlite3_bind_int(s, 3, 1 + (i * 31) % disciplines);
+                   sqlite3_bind_int(s, 4, 1 + i % teachers);
+                   sqlite3_bind_int(s, 5, i % 40);
+               });
+    exec(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+}

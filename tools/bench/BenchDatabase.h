@@ -1,0 +1,14 @@
+#pragma once
+// Makes a database of a given size for the benchmark: teachers, disciplines and load rows spread
+// evenly over the teachers, all in one transaction.
+
+#include <QString>
+
+struct BenchSize {
+    QString name;
+    int teachers;
+    int disciplines;
+    int loadRows;
+};
+
+void makeBenchDatabase(const QString& path, const BenchSize& size);

@@ -1,0 +1,80 @@
+#include "RawSqlite.h"
+
+#include "LikeFunction.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& values)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.isNull()) {
+            sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::QString) {
+            const QByteArray bytes = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        }
+    }
+    return stmt;
+}
+
+} // namespace
+
+RawSqlite::RawSqlite(const QString& path)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("raw open failed");
+    sqlite3_busy_timeout(m_db, 3000);
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    LikeFunction::install(m_db);
+}
+
+RawSqlite::~RawSqlite()
+{
+    sqlite3_close(m_db);
+}
+
+size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, std::vector<std::vector<Value>>* out)
+{
+    std::vector<std::vector<Value>> local;
+    std::vector<std::vector<Value>>& rows = out ? *out : local;
+    rows.clear();
+    sqlite3_stmt* stmt = prepare(m_db, sql, values);
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::vector<Value>& row = rows.emplace_back(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: row[static_cast<size_t>(c)] = static_cast<long long>(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: row[static_cast<size_t>(c)] = sqlite3_column_double(stmt, c); break;
+            case SQLITE_TEXT:
+                row[static_cast<size_t>(c)] =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rows.size();
+}
+
+int RawSqlite::execute(const QString& sql, const QVariantList& values)
+{
+    sqlite3_stmt* stmt = prepare(m_db, sql, values);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(m_db));
+    return sqlite3_changes(m_db);
+}
