@@ -51,6 +51,11 @@ const ConnectFailure connectFailures[] = {
     {"Folder", [](const QString& path) { QDir().mkpath(path); }, SQLITE_CANTOPEN, {"папка"}},
 };
 
+void PrintTo(const ConnectFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
 class ConnectFailureTest : public ::testing::TestWithParam<ConnectFailure> {};
 
 TEST_P(ConnectFailureTest, FailsAtConnectNamingTheFile)

@@ -13,6 +13,11 @@ struct LikeCase {
     bool matches;
 };
 
+void PrintTo(const LikeCase& like, std::ostream* out)
+{
+    *out << '"' << like.text << "\" LIKE \"" << like.pattern << '"';
+}
+
 class LikeTest : public EngineFixture, public ::testing::WithParamInterface<LikeCase> {};
 
 TEST_P(LikeTest, MatchesThroughTheEngine)

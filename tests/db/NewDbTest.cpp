@@ -3,10 +3,10 @@
 
 #include "Exception.h"
 #include "TADOConnection.h"
-#include <QTemporaryDir>
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {

@@ -107,6 +107,11 @@ struct ConcurrentChange {
     QVariant expected;
 };
 
+void PrintTo(const ConcurrentChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
 class ConcurrentChangeTest : public RowWriteTest, public ::testing::WithParamInterface<ConcurrentChange> {};
 
 TEST_P(ConcurrentChangeTest, LaterSaveFailsAndLeavesTheOtherCopysRow)

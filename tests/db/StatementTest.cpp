@@ -65,6 +65,11 @@ struct DeclaredType {
     int size;
 };
 
+void PrintTo(const DeclaredType& type, std::ostream* out)
+{
+    *out << '"' << type.declared << '"';
+}
+
 class DeclaredTypeTest : public ::testing::TestWithParam<DeclaredType> {};
 
 TEST_P(DeclaredTypeTest, MapsToFieldType)
@@ -186,6 +191,11 @@ struct CleanedCase {
     const char* cleaned;
 };
 
+void PrintTo(const CleanedCase& cleaned, std::ostream* out)
+{
+    *out << '"' << cleaned.raw << '"';
+}
+
 class CleanedMessageTest : public ::testing::TestWithParam<CleanedCase> {};
 
 TEST_P(CleanedMessageTest, DropsTrailingBlanksControlsAndPeriods)
@@ -203,6 +213,7 @@ const CleanedCase cleanedCases[] = {
     {" . ", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Engine, CleanedMessageTest, ::testing::ValuesIn(cleanedCases));
+INSTANTIATE_TEST_SUITE_P(Engine, CleanedMessageTest, ::testing::ValuesIn(cleanedCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
