@@ -138,7 +138,8 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
                                    [&](const TableUpdate& update) { return update.table == column.baseTable; });
         if (target == updates.end()) {
             // The row's own table is written first.
-            target = updates.insert(column.baseTable == m_table ? updates.begin() : updates.end(), TableUpdate{column.baseTable, {}, {}, {}, {}});
+            target = updates.insert(column.baseTable == m_table ? updates.begin() : updates.end(),
+                                    TableUpdate{column.baseTable, {}, {}, {}, {}});
         }
         if (target->setColumns.contains(column.baseColumn))
             continue;
