@@ -1,0 +1,135 @@
+#include "DBGridDelegate.h"
+
+#include "DBGridKeys.h"
+#include "DBGridModel.h"
+#include "ErrorDisplay.h"
+#include "TDBGrid.h"
+#include "TField.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+DBGridDelegate::DBGridDelegate(TDBGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    prepareLineEdit(edit, index);
+    return edit;
+}
+
+void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (editorTextChanged())
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        setLineText(edit, index.data(Qt::EditRole).toString());
+}
+
+void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+void DBGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const TDBGridOptions options = m_grid.options();
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect& r = option.rect;
+    if (options.contains(TDBGridOption::dgColLines))
+        painter->drawLine(r.topRight(), r.bottomRight());
+    if (options.contains(TDBGridOption::dgRowLines))
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+}
+
+bool DBGridDelegate::showDropDown(QWidget*) const
+{
+    return false;
+}
+
+void DBGridDelegate::selectAll(QWidget* editor) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->selectAll();
+}
+
+bool DBGridDelegate::isValidChar(const TField* field, QChar c)
+{
+    const bool digitOrSign = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')
+        || c == QLatin1Char('-');
+    if (field->isIntegerField() || field->dataType() == TFieldType::ftLargeint)
+        return digitOrSign;
+    if (field->dataType() == TFieldType::ftFloat)
+        return digitOrSign || c == QLatin1Char('.') || c == QLatin1Char('e') || c == QLatin1Char('E');
+    return true;
+}
+
+bool DBGridDelegate::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    return m_grid.m_keys->editorKeyPress(*static_cast<QKeyEvent*>(event), *this);
+}
+
+bool DBGridDelegate::canEditModify() const
+{
+    try {
+        return m_grid.canEditModify();
+    } catch (...) {
+        ErrorDisplay::showCurrent();
+        return false;
+    }
+}
+
+void DBGridDelegate::setEditorModified() const
+{
+    m_grid.setEditorModified();
+}
+
+DBGridModel* DBGridDelegate::gridModel() const
+{
+    return m_grid.m_model;
+}
+
+bool DBGridDelegate::editorTextChanged() const
+{
+    return m_grid.m_editorModified;
+}
+
+void DBGridDelegate::reloadEditor() const
+{
+    m_grid.reloadEditor();
+}
+
+QModelIndex DBGridDelegate::editorIndex() const
+{
+    return m_grid.editorIndex();
+}
+
+void DBGridDelegate::prepareLineEdit(QLineEdit* edit, const QModelIndex& index) const
+{
+    const TField* field = m_grid.m_model->editField(index.column());
+    const bool text = field && !field->isIntegerField() && field->dataType() != TFieldType::ftLargeint
+        && field->dataType() != TFieldType::ftFloat;
+    if (text && field->Size > 0)
+        edit->setMaxLength(field->Size);
+    connect(edit, &QLineEdit::textEdited, this, [this] { setEditorModified(); });
+}
+
+void DBGridDelegate::setLineText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}

@@ -1,0 +1,66 @@
+#include "DBGridPickListDelegate.h"
+
+#include "DBGridComboBox.h"
+
+#include <QLineEdit>
+
+DBGridPickListDelegate::DBGridPickListDelegate(TDBGrid& grid, QStringList entries)
+    : DBGridDelegate(grid), m_entries(std::move(entries))
+{
+}
+
+QWidget* DBGridPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                              const QModelIndex& index) const
+{
+    auto* combo = new DBGridComboBox(parent);
+    combo->setEditable(true);
+    combo->addItems(m_entries);
+    prepareLineEdit(combo->lineEdit(), index);
+    connect(combo, &QComboBox::activated, this, [this, combo](int entry) { accept(combo, combo->itemText(entry)); });
+    return combo;
+}
+
+void DBGridPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo || editorTextChanged())
+        return;
+    const QString text = index.data(Qt::EditRole).toString();
+    const int entry = combo->findText(text);
+    if (combo->currentIndex() != entry)
+        combo->setCurrentIndex(entry);
+    setLineText(combo->lineEdit(), text);
+}
+
+void DBGridPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        model->setData(index, combo->currentText(), Qt::EditRole);
+}
+
+bool DBGridPickListDelegate::showDropDown(QWidget* editor) const
+{
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo)
+        return false;
+    combo->showPopup();
+    return true;
+}
+
+void DBGridPickListDelegate::selectAll(QWidget* editor) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        combo->lineEdit()->selectAll();
+}
+
+void DBGridPickListDelegate::accept(QWidget* editor, const QString& entry) const
+{
+    auto* combo = static_cast<QComboBox*>(editor);
+    // Starting the edit shows the field's value again; the chosen entry is put back after it.
+    if (!canEditModify()) {
+        reloadEditor();
+        return;
+    }
+    combo->setEditText(entry);
+    setEditorModified();
+}
