@@ -19,11 +19,19 @@ public:
     virtual void readStoredForm() = 0;
     const std::vector<TComponent*>& components() const { return m_components; }
 
+    // poDesktopCenter: centred on the whole virtual desktop when first shown, never left of or
+    // above its top-left corner; later shows keep the place the window was left at.
     TPosition Position = TPosition::poDesigned;
     // Sets the fixed dialog frame (no resizing, no minimise or maximise) or the sizeable one.
+    // A dialog frame keeps the size the form has when it is first shown.
     void setBorderStyle(TFormBorderStyle style);
+    TFormBorderStyle borderStyle() const { return m_borderStyle; }
     // "Tahoma" at the given pixel height, or the platform's sans-serif where it is missing.
     void setFormFont(int pixelHeight);
+
+signals:
+    // The window accepted a close request (its close button, the system menu, Alt+F4, close()).
+    void closed();
 
 protected:
     // Registers a component in stored order; a control is owned by its Qt parent.
@@ -36,9 +44,13 @@ protected:
         m_components.push_back(component);
         return component;
     }
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void centreOnDesktop();
+
     std::vector<TComponent*> m_components;
+    TFormBorderStyle m_borderStyle = TFormBorderStyle::bsSizeable;
     bool m_positioned = false;
 };

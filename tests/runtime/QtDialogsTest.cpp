@@ -1,0 +1,169 @@
+// The real message boxes, answered while they are up, and the seam that closes them by itself.
+
+#include "Dialogs.h"
+#include "TForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlainForm : public TForm {
+public:
+    void readStoredForm() override {}
+};
+
+// Acts on the message box once it is up (it runs its own loop); a box that never shows up
+// fails the test and, should it appear late, is closed so that nothing blocks.
+void whenBoxIsUp(std::function<void(QMessageBox&)> act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(*box);
+            if (box->isVisible())
+                box->done(QDialog::Rejected);
+        } else if (++*tries > 200) {
+            poll->deleteLater();
+            ADD_FAILURE() << "no message box came up";
+        }
+    });
+    poll->start(10);
+}
+
+QStringList buttonTexts(const QMessageBox& box)
+{
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+struct ConfirmCase {
+    const char* what;
+    std::function<void(QMessageBox&)> answer;
+    bool result;
+};
+
+void PrintTo(const ConfirmCase& param, std::ostream* out)
+{
+    *out << param.what;
+}
+
+class ConfirmBoxTest : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(ConfirmBoxTest, OkIsTheDefaultAndOnlyCancelSaysNo)
+{
+    QtDialogs dialogs;
+    bool checked = false;
+    whenBoxIsUp([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Confirm"));
+        EXPECT_EQ(box.text(), QStringLiteral("Delete record?"));
+        EXPECT_EQ(buttonTexts(box), QStringList({"Cancel", "OK"}));
+        ASSERT_NE(box.defaultButton(), nullptr);
+        EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("OK"));
+        checked = true;
+        GetParam().answer(box);
+    });
+    EXPECT_EQ(dialogs.confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")),
+              GetParam().result);
+    EXPECT_TRUE(checked);
+}
+
+namespace {
+
+QAbstractButton* buttonNamed(QMessageBox& box, const QString& text)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConfirmBoxTest,
+    ::testing::Values(
+        ConfirmCase{"OkClicked", [](QMessageBox& box) { buttonNamed(box, "OK")->click(); }, true},
+        ConfirmCase{"CancelClicked", [](QMessageBox& box) { buttonNamed(box, "Cancel")->click(); },
+                    false},
+        ConfirmCase{"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
+        ConfirmCase{"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+                    false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ErrorBox, StopIconOneOkButtonOwnedByTheActiveWindow)
+{
+    PlainForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_EQ(QApplication::activeWindow(), &form);
+
+    QtDialogs dialogs;
+    bool checked = false;
+    whenBoxIsUp([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Tarvelo"));
+        EXPECT_EQ(box.text(), QStringLiteral("Key violation."));
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(buttonTexts(box), QStringList({"OK"}));
+        EXPECT_EQ(box.parentWidget(), &form);
+        checked = true;
+        box.defaultButton()->click();
+    });
+    dialogs.error(QStringLiteral("Tarvelo"), QStringLiteral("Key violation."));
+    EXPECT_TRUE(checked);
+}
+
+TEST(FatalBox, StopIconNoOwnerModalToTheWholeProgram)
+{
+    PlainForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+
+    QtDialogs dialogs;
+    bool checked = false;
+    whenBoxIsUp([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Application Error"));
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(buttonTexts(box), QStringList({"OK"}));
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+        checked = true;
+        box.defaultButton()->click();
+    });
+    dialogs.fatal(QStringLiteral("Application Error"),
+                  QStringLiteral("Exception E in module m at 00000000.\n\n"));
+    EXPECT_TRUE(checked);
+}
+
+TEST(AutoCloseSeam, BoxesAreLoggedAndAnsweredByTheirDefaultButton)
+{
+    qputenv("TARVELO_TEST_AUTOCLOSE_MS", "20");
+    QtDialogs dialogs;
+    ::testing::internal::CaptureStderr();
+    const bool answer =
+        dialogs.confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?"));
+    dialogs.fatal(QStringLiteral("Application Error"), QStringLiteral("line one.\nline two.\n"));
+    const QStringList logged =
+        QString::fromStdString(::testing::internal::GetCapturedStderr()).split(QLatin1Char('\n'));
+    qunsetenv("TARVELO_TEST_AUTOCLOSE_MS");
+
+    EXPECT_TRUE(answer);
+    // Qt may write warnings of its own between the lines.
+    EXPECT_EQ(logged.filter(QRegularExpression(QStringLiteral("^box\t"))),
+              QStringList({"box\tConfirm\tDelete record?",
+                           "box\tApplication Error\tline one.\\nline two.\\n"}));
+}
