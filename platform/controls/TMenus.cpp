@@ -1,0 +1,16 @@
+#include "TMenus.h"
+
+#include "ErrorDisplay.h"
+
+TMenuItem::TMenuItem(QObject* parent) : QAction(parent)
+{
+    connect(this, &QAction::triggered, this, [this] {
+        if (!OnClick)
+            return;
+        try {
+            OnClick(this);
+        } catch (...) {
+            ErrorDisplay::showCurrent();
+        }
+    });
+}

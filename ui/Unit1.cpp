@@ -1,0 +1,170 @@
+#include "Unit1.h"
+
+#include "ErrorDisplay.h"
+#include "TApplication.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QCloseEvent>
+#include <QDate>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 678;
+constexpr int kClientHeight = 474;
+
+const TButtonSet kVisibleButtons = {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext,
+                                    TNavigateBtn::nbLast,  TNavigateBtn::nbInsert, TNavigateBtn::nbDelete,
+                                    TNavigateBtn::nbPost};
+
+TColumn column(const QString& fieldName, TAlignment titleAlignment, int width = 0, QStringList pickList = {})
+{
+    TColumn c;
+    c.FieldName = fieldName;
+    c.Title.Alignment = titleAlignment;
+    c.Width = width;
+    c.PickList = std::move(pickList);
+    return c;
+}
+
+// Completes a control's data source once the data module exists.
+template <class Control>
+void bindDataSource(Control* control, const QString& reference)
+{
+    Application->bindByName(reference, [control](TComponent* component) {
+        control->setDataSource(dynamic_cast<TDataSource*>(component));
+    });
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {}
+
+void TForm1::readStoredForm()
+{
+    setWindowTitle(QStringLiteral("Тарвело преподавателей"));
+    Position = TPosition::poDesktopCenter;
+    setFormFont(11);
+
+    MainMenu1 = add(new TMainMenu(this), QStringLiteral("MainMenu1"));
+    N1 = add(new TMenuItem(MainMenu1), QStringLiteral("N1"));
+    N1->setText(QStringLiteral("Дисциплины"));
+    N1->OnClick = [this](QObject* sender) { N1Click(sender); };
+    MainMenu1->addItem(N1);
+    const int menuHeight = MainMenu1->sizeHint().height();
+    MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
+    m_client = new QWidget(this);
+    m_client->setGeometry(0, menuHeight, kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight + menuHeight);
+
+    Label1 = add(new TLabel(m_client), QStringLiteral("Label1"));
+    Label1->setGeometry(8, 8, 112, 13);
+    Label1->setText(QStringLiteral("Поиск преподавателя"));
+
+    DBGrid1 = add(new TDBGrid(m_client), QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(8, 274, 662, 197);
+    DBGrid1->setColumns({column(QStringLiteral("Год"), TAlignment::taCenter),
+                         column(QStringLiteral("Семестр"), TAlignment::taCenter, 0, {QStringLiteral("1"), QStringLiteral("2")}),
+                         column(QStringLiteral("Disciolina"), TAlignment::taCenter),
+                         column(QStringLiteral("Prepod"), TAlignment::taCenter),
+                         column(QStringLiteral("Часы"), TAlignment::taLeftJustify),
+                         column(QStringLiteral("Проведено"), TAlignment::taCenter),
+                         column(QStringLiteral("Ostaloc"), TAlignment::taCenter, 94)});
+    bindDataSource(DBGrid1, QStringLiteral("DataModule2.Tarvelo_DS"));
+
+    DBNavigator1 = add(new TDBNavigator(m_client), QStringLiteral("DBNavigator1"));
+    DBNavigator1->setGeometry(8, 243, 217, 25);
+    DBNavigator1->setVisibleButtons(kVisibleButtons);
+    DBNavigator1->OnClick = [this](TDBNavigator* sender, TNavigateBtn button) { DBNavigator1Click(sender, button); };
+    bindDataSource(DBNavigator1, QStringLiteral("DataModule2.Tarvelo_DS"));
+
+    DBGrid2 = add(new TDBGrid(m_client), QStringLiteral("DBGrid2"));
+    DBGrid2->setGeometry(8, 64, 338, 173);
+    DBGrid2->setOptions({TDBGridOption::dgEditing, TDBGridOption::dgTitles, TDBGridOption::dgColumnResize,
+                         TDBGridOption::dgColLines, TDBGridOption::dgRowLines, TDBGridOption::dgTabs,
+                         TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit});
+    DBGrid2->setColumns({column(QStringLiteral("ФИО"), TAlignment::taCenter, 313)});
+    bindDataSource(DBGrid2, QStringLiteral("DataModule2.Prepod_DS"));
+
+    DBNavigator2 = add(new TDBNavigator(m_client), QStringLiteral("DBNavigator2"));
+    DBNavigator2->setGeometry(8, 33, 217, 25);
+    DBNavigator2->setVisibleButtons(kVisibleButtons);
+    bindDataSource(DBNavigator2, QStringLiteral("DataModule2.Prepod_DS"));
+
+    Edit1 = add(new TEdit(m_client), QStringLiteral("Edit1"));
+    Edit1->setGeometry(126, 5, 139, 21);
+
+    Button1 = add(new TButton(m_client), QStringLiteral("Button1"));
+    Button1->setGeometry(271, 3, 75, 25);
+    Button1->setText(QStringLiteral("Поиск"));
+    Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
+
+    setTabOrder(DBGrid1, DBGrid2);
+    setTabOrder(DBGrid2, Edit1);
+    setTabOrder(Edit1, Button1);
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    TADOQuery* teachers = DataModule2->Prepod;
+    // A teacher row in hand is saved first; if that fails the search stops, so it can be corrected.
+    if (teachers->editing())
+        teachers->checkBrowseMode();
+    teachers->SQL.clear();
+    teachers->SQL.add(QStringLiteral("SELECT Преподаватель.*"));
+    teachers->SQL.add(QStringLiteral("FROM Преподаватель"));
+    teachers->SQL.add(QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"));
+    teachers->SQL.add(QStringLiteral("ORDER BY Преподаватель.ФИО;"));
+    teachers->setParameter(QStringLiteral("pattern"), QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
+    teachers->open();
+}
+
+void TForm1::DBNavigator1Click(TDBNavigator*, TNavigateBtn Button)
+{
+    if (Button != TNavigateBtn::nbInsert)
+        return;
+    TDataModule2* dm = DataModule2;
+    dm->Tarvelo->insert();
+    dm->TarveloГод->setText(QDate::currentDate().toString(QStringLiteral("yyyy")));
+    dm->TarveloПреподаватель->setValue(dm->PrepodКод->value());
+    dm->Tarvelo->post();
+}
+
+void TForm1::N1Click(QObject*)
+{
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (DataModule2) {
+        try {
+            DataModule2->postPendingChanges();
+        } catch (...) {
+            ErrorDisplay::showCurrent();
+            event->ignore();
+            return;
+        }
+    }
+    TForm::closeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    if (MainMenu1)
+        MainMenu1->resize(width(), MainMenu1->height());
+    TForm::resizeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    if (!m_focused && DBGrid1) {
+        m_focused = true;
+        DBGrid1->setFocus(); // the first control in tab order
+    }
+}
