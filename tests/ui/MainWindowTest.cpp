@@ -1,0 +1,241 @@
+// The main window as a user drives it: search, the Insert button's new rows, deletes with
+// confirmation, the disciplines window, and closing without losing typed rows.
+
+#include "WindowsFixture.h"
+
+#include <QCloseEvent>
+#include <QDate>
+
+namespace {
+
+class MainWindowTest : public WindowsFixture {
+protected:
+    void SetUp() override
+    {
+        physics = addDiscipline(QStringLiteral("Физика"), 72);
+        ivanov = addTeacher(QStringLiteral("Иванов Иван"));
+        ivanova = addTeacher(QStringLiteral("иванова Мария"));
+        obrien = addTeacher(QStringLiteral("O'Brien \"Jim\""));
+        percent = addTeacher(QStringLiteral("Сто%процентов_"));
+        if (withNameless)
+            addTeacher(QVariant());
+        load = addLoad(ivanov, physics, 30);
+        start();
+    }
+    // Makes Иванов, who has the load row, the current teacher.
+    void selectIvanov() { ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), ivanov)); }
+    bool withNameless = false;
+    qint64 physics = 0, ivanov = 0, ivanova = 0, obrien = 0, percent = 0, load = 0;
+};
+
+TEST_F(MainWindowTest, StartsOnTheFirstTeacherAndThatTeachersLoad)
+{
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Тарвело преподавателей"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(DataModule2->Prepod->currentRow(), 0);
+    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), obrien); // Latin sorts before Cyrillic
+    EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), DataModule2->Tarvelo->recordCount());
+    EXPECT_TRUE(Form3->isHidden());
+    EXPECT_EQ(Form1->DBGrid1->geometry(), QRect(8, 274, 662, 197));
+    EXPECT_EQ(Form1->DBGrid2->geometry(), QRect(8, 64, 338, 173));
+    EXPECT_EQ(Form1->Edit1->geometry(), QRect(126, 5, 139, 21));
+    EXPECT_EQ(Form1->Button1->text(), QStringLiteral("Поиск"));
+    EXPECT_EQ(Form1->N1->text(), QStringLiteral("Дисциплины"));
+}
+
+struct SearchCase {
+    const char* name;
+    const char* text;
+    QStringList found;
+};
+
+class SearchTest : public MainWindowTest, public ::testing::WithParamInterface<SearchCase> {
+protected:
+    SearchTest() { withNameless = true; }
+};
+
+TEST_P(SearchTest, ListsTheTeachersWhoseNameContainsTheText)
+{
+    search(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(teacherNames(), GetParam().found);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SearchTest,
+    ::testing::Values(
+        SearchCase{"EmptyListsEveryNamedTeacher", "",
+                   {"O'Brien \"Jim\"", "Иванов Иван", "Сто%процентов_", "иванова Мария"}},
+        SearchCase{"LowerCaseCyrillic", "иван", {"Иванов Иван", "иванова Мария"}},
+        SearchCase{"UpperCaseCyrillic", "ИВАНОВА", {"иванова Мария"}},
+        SearchCase{"Apostrophe", "O'B", {"O'Brien \"Jim\""}},
+        SearchCase{"DoubleQuote", "\"Jim\"", {"O'Brien \"Jim\""}},
+        SearchCase{"PercentIsAWildcard", "Сто%нтов", {"Сто%процентов_"}},
+        SearchCase{"UnderscoreIsAWildcard", "Ив_нов", {"Иванов Иван", "иванова Мария"}},
+        SearchCase{"NoMatch", "Щщщ", {}}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ASearchThatFindsNobodyEmptiesBothGridsAndDisablesTheLoadNavigator)
+{
+    search(QStringLiteral("Щщщ"));
+    EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 0);
+    EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(DataModule2->Tarvelo->active());
+    for (TNavigateBtn b : {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast,
+                           TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost})
+        EXPECT_FALSE(Form1->DBNavigator1->button(b)->isEnabled());
+}
+
+TEST_F(MainWindowTest, EnterInTheSearchBoxDoesNotSearch)
+{
+    Form1->Edit1->setFocus();
+    QTest::keyClicks(Form1->Edit1, QStringLiteral("zzz"));
+    QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+    EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 4);
+}
+
+TEST_F(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
+{
+    DataModule2->Prepod->first();
+    DataModule2->Prepod->edit();
+    DataModule2->PrepodФИО->setValue(QStringLiteral("Иванченко"));
+    search(QStringLiteral("иван"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Преподаватель WHERE ФИО='Иванченко'")).toLongLong(), 1);
+    EXPECT_EQ(teacherNames(), (QStringList{"Иванов Иван", "Иванченко", "иванова Мария"}));
+    EXPECT_EQ(count(QStringLiteral("Преподаватель WHERE ФИО LIKE 'O''Brien%'")), 0);
+}
+
+TEST_F(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
+{
+    DataModule2->Prepod->edit();
+    DataModule2->PrepodФИО->setValue(QStringLiteral("Исправленный"));
+    db.exec(QStringLiteral("DELETE FROM Преподаватель WHERE Код=?"), {obrien}); // the row in hand vanished
+    search(QStringLiteral("Щщщ"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
+    EXPECT_EQ(DataModule2->PrepodФИО->asString(), QStringLiteral("Исправленный"));
+    EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 4); // the search did not run
+}
+
+TEST_F(MainWindowTest, EachInsertClickStoresOneRowWithThisYearAndTheCurrentTeacher)
+{
+    selectIvanov();
+    const int year = QDate::currentDate().year();
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+        click(Form1->DBNavigator1, TNavigateBtn::nbInsert);
+        EXPECT_EQ(count(QStringLiteral("Тарвело")), 1 + clicks);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE Год=? AND Преподаватель=? AND "
+                                           "Семестр IS NULL AND Дисциплина IS NULL"),
+                            {year, ivanov})
+                      .toLongLong(),
+                  clicks);
+        EXPECT_EQ(DataModule2->Tarvelo->state(), TDataSetState::dsBrowse);
+        EXPECT_EQ(DataModule2->TarveloPrepod->asString(), QStringLiteral("Иванов Иван"));
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, InsertPostsAChangedRowInHandAndDropsAnUntouchedOne)
+{
+    selectIvanov();
+    DataModule2->Tarvelo->edit();
+    DataModule2->TarveloProvedeno->setValue(44);
+    click(Form1->DBNavigator1, TNavigateBtn::nbInsert);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 44);
+    EXPECT_EQ(count(QStringLiteral("Тарвело")), 2);
+
+    DataModule2->Tarvelo->append(); // untouched
+    click(Form1->DBNavigator1, TNavigateBtn::nbInsert);
+    EXPECT_EQ(count(QStringLiteral("Тарвело")), 3);
+}
+
+TEST_F(MainWindowTest, DeletingAsksFirstAndCancelKeepsTheRow)
+{
+    selectIvanov();
+    for (bool ok : {false, true}) {
+        dialogs.clear();
+        dialogs.answerNext(ok);
+        click(Form1->DBNavigator1, TNavigateBtn::nbDelete);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Confirm);
+        EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Confirm"));
+        EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Delete record?"));
+        EXPECT_EQ(count(QStringLiteral("Тарвело")), ok ? 0 : 1);
+    }
+}
+
+TEST_F(MainWindowTest, DeletingATeacherWithLoadIsRefusedWithAReason)
+{
+    selectIvanov();
+    click(Form1->DBNavigator2, TNavigateBtn::nbDelete);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
+    EXPECT_EQ(count(QStringLiteral("Преподаватель")), 4);
+    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
+}
+
+TEST_F(MainWindowTest, TheMenuShowsTheOneDisciplinesWindowAndClosingOnlyHidesIt)
+{
+    Form1->N1->trigger();
+    EXPECT_TRUE(Form3->isVisible());
+    TForm3* shown = Form3;
+    Form3->close();
+    EXPECT_TRUE(Form3->isHidden());
+    Form1->N1->trigger();
+    Form1->N1->trigger();
+    EXPECT_EQ(Form3, shown);
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_TRUE(DataModule2->Disciplina->active());
+    EXPECT_EQ(Form3->size(), QSize(343, 336));
+    EXPECT_TRUE(Form3->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(Form3->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWaitForTheNextTeacher)
+{
+    Form1->N1->trigger();
+    click(Form3->DBNavigator2, TNavigateBtn::nbInsert);
+    TDataSet* disciplines = DataModule2->Disciplina;
+    disciplines->fieldByName(QStringLiteral("Дисциплина"))->setValue(QStringLiteral("Астрономия"));
+    disciplines->fieldByName(QStringLiteral("Часы"))->setValue(36);
+    click(Form3->DBNavigator2, TNavigateBtn::nbPost);
+    const qint64 astronomy = db.scalar(QStringLiteral("SELECT Код FROM Дисциплина WHERE Дисциплина='Астрономия'")).toLongLong();
+    ASSERT_GT(astronomy, 0);
+    EXPECT_EQ(disciplines->lookup(QStringLiteral("Код"), astronomy, QStringLiteral("Дисциплина")).toString(),
+              QStringLiteral("Астрономия"));
+
+    // Physics' hours changed in the disciplines window show in the load list only after a re-query.
+    ASSERT_TRUE(disciplines->locate(QStringLiteral("Код"), physics));
+    disciplines->edit();
+    disciplines->fieldByName(QStringLiteral("Часы"))->setValue(100);
+    disciplines->post();
+    DataModule2->Prepod->first();
+    ASSERT_EQ(DataModule2->PrepodКод->value().toLongLong(), obrien);
+    DataModule2->Prepod->next();
+    ASSERT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
+    EXPECT_EQ(DataModule2->TarveloTime->value().toLongLong(), 100);
+    EXPECT_EQ(DataModule2->TarveloOstaloc->value().toLongLong(), 70);
+}
+
+TEST_F(MainWindowTest, ClosingSavesTypedRowsAndStaysOpenWhenASaveFails)
+{
+    selectIvanov();
+    DataModule2->Tarvelo->edit();
+    DataModule2->TarveloProvedeno->setValue(55);
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 55);
+
+    Form1->show();
+    DataModule2->Tarvelo->edit();
+    DataModule2->TarveloProvedeno->setValue(66);
+    db.exec(QStringLiteral("UPDATE Тарвело SET Проведено=1 WHERE Код=?"), {load}); // another copy saved first
+    EXPECT_FALSE(Form1->close());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(Form1->isVisible());
+    DataModule2->Tarvelo->cancel(); // what Esc in the grid does
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 1);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The program made in-process as at start-up (main window, data module, disciplines window) on
+// a fresh database file in the working directory, with every box recorded instead of shown.
+
+#include "CurrentDir.h"
+#include "Dialogs.h"
+#include "TApplication.h"
+#include "TempDatabase.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+class WindowsFixture : public ::testing::Test {
+protected:
+    void start()
+    {
+        m_cwd = std::make_unique<CurrentDir>(db.folder());
+        static int argc = 1;
+        static char name[] = "Tarvelo";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<TApplication>(argc, argv);
+        app->Initialize();
+        app->MainFormOnTaskBar = true;
+        app->CreateForm(Form1, QStringLiteral("Form1"));
+        app->CreateForm(DataModule2, QStringLiteral("DataModule2"));
+        app->CreateForm(Form3, QStringLiteral("Form3"));
+        Form1->show();
+        QApplication::setActiveWindow(Form1);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        Form1 = nullptr;
+        Form3 = nullptr;
+        DataModule2 = nullptr;
+    }
+
+    qint64 addTeacher(const QVariant& name)
+    {
+        return db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
+    }
+    qint64 addDiscipline(const QString& name, const QVariant& hours)
+    {
+        return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), {name, hours});
+    }
+    qint64 addLoad(qint64 teacher, qint64 discipline, const QVariant& conducted = {})
+    {
+        return db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                                        "VALUES(2025, 1, ?, ?, ?)"),
+                         {discipline, teacher, conducted});
+    }
+    qint64 count(const QString& table) const
+    {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+    }
+
+    void click(TDBNavigator* navigator, TNavigateBtn button)
+    {
+        QTest::mouseClick(navigator->button(button), Qt::LeftButton);
+    }
+    void search(const QString& text)
+    {
+        Form1->Edit1->setText(text);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    }
+    // The teacher names the teacher grid shows, top to bottom.
+    QStringList teacherNames() const
+    {
+        QStringList names;
+        QAbstractItemModel* model = Form1->DBGrid2->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        return names;
+    }
+
+    TempDatabase db;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TApplication> app;
+
+private:
+    std::unique_ptr<CurrentDir> m_cwd;
+};
