@@ -174,6 +174,11 @@ void DBGridModel::rowChanged(int row)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+bool DBGridModel::hasRow(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_rowCount && index.column() < columnCount();
+}
+
 int DBGridModel::dataSetRow(int row) const
 {
     if (m_insertingAt >= 0 && row >= m_insertingAt)
@@ -195,7 +200,7 @@ int DBGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant DBGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!hasRow(index))
         return QVariant();
     const TField* shown = field(index.column());
     TDataSet* dataSet = activeDataSet();
@@ -229,7 +234,7 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!hasRow(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TField* target = editField(index.column());
@@ -241,7 +246,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const
 bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     TDataSet* dataSet = activeDataSet();
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !dataSet || index.row() != dataSet->currentRow())
+    if (!hasRow(index) || !dataSet || index.row() != dataSet->currentRow())
         return false;
     TField* shown = field(index.column());
     if (!shown)

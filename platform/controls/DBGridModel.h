@@ -63,6 +63,7 @@ private:
     };
     TDataSet* activeDataSet() const;
     std::vector<BoundColumn> wantedColumns() const;
+    bool hasRow(const QModelIndex& index) const;
     // The dataset row shown at a model row: differs only while rows are being inserted or
     // removed, since the dataset has changed before the model announces it.
     int dataSetRow(int row) const;
