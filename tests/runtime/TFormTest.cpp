@@ -120,9 +120,10 @@ TEST(FormFont, ElevenPixelTahomaOrTheSansSerifFallback)
     const QFontInfo info(label->font());
     EXPECT_EQ(info.pixelSize(), 11);
     const QStringList families = QFontDatabase::families();
-    if (families.contains(QStringLiteral("Tahoma")))
+    if (families.contains(QStringLiteral("Tahoma"))) {
         EXPECT_EQ(info.family(), QStringLiteral("Tahoma"));
-    else
+    } else {
         EXPECT_TRUE(families.contains(info.family())) << info.family().toStdString();
+    }
     EXPECT_EQ(info.style(), QFont::StyleNormal);
 }

@@ -1,0 +1,65 @@
+#include "StartUp.h"
+
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QProcess>
+
+std::vector<RecordingDialogs::Box> startInProcess(const std::function<void(TApplication&)>& check)
+{
+    RecordingDialogs dialogs;
+    Form1 = nullptr;
+    DataModule2 = nullptr;
+    Form3 = nullptr;
+    int argc = 0;
+    TApplication application(argc, nullptr);
+    application.Initialize();
+    application.MainFormOnTaskBar = true;
+    application.CreateForm(Form1, QStringLiteral("Form1"));
+    application.CreateForm(DataModule2, QStringLiteral("DataModule2"));
+    application.CreateForm(Form3, QStringLiteral("Form3"));
+    check(application);
+    return dialogs.boxes;
+}
+
+QString builtProgram()
+{
+    return QStringLiteral(TARVELO_BINARY_DIR "/app/Tarvelo");
+}
+
+ProgramRun runProgram(const QString& executable, const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARVELO_TEST_AUTOCLOSE_MS"), QStringLiteral("300"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QString program = executable;
+    QStringList arguments;
+    if (environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        program = QStringLiteral("xvfb-run");
+        arguments = {QStringLiteral("--auto-servernum"), executable};
+    }
+
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProgramRun run;
+    run.finished = process.waitForStarted(10000) && process.waitForFinished(120000)
+                   && process.exitStatus() == QProcess::NormalExit;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.errorOutput = QString::fromUtf8(process.readAllStandardError());
+    for (const QString& line : run.errorOutput.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 3 && parts[0] == QLatin1String("box")) {
+            run.captions << parts[1];
+            run.texts << QString(parts[2]).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        }
+    }
+    return run;
+}
