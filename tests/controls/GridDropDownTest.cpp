@@ -40,7 +40,10 @@ protected:
         name->LookupResultField = QStringLiteral("Дисциплина");
         addField(std::make_unique<TIntegerField>(), QStringLiteral("Дисциплина"));
         addField(std::make_unique<TIntegerField>(), QStringLiteral("Преподаватель"));
-        addField(std::make_unique<TIntegerField>(), QStringLiteral("Проведено"));
+        TField* conducted = addField(std::make_unique<TIntegerField>(), QStringLiteral("Проведено"));
+        TField* remaining = addField(std::make_unique<TIntegerField>(), QStringLiteral("Ostaloc"));
+        remaining->FieldKind = TFieldKind::fkCalculated;
+        load.OnCalcFields = [conducted, remaining](TDataSet*) { remaining->setValue(100 - conducted->asInteger()); };
         loadSource.setDataSet(&load);
         load.open();
         disciplines.moveTo(0); // Algebra: the lookup must leave it there
@@ -52,7 +55,9 @@ protected:
         semester.PickList = {QStringLiteral("1"), QStringLiteral("2")};
         TColumn discipline;
         discipline.FieldName = QStringLiteral("Disciolina");
-        grid->setColumns({semester, discipline});
+        TColumn remains;
+        remains.FieldName = QStringLiteral("Ostaloc");
+        grid->setColumns({semester, discipline, remains});
         grid->setDataSource(&loadSource);
         testers.push_back(std::make_unique<QAbstractItemModelTester>(
             grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning));
@@ -152,6 +157,22 @@ TEST_F(DropDown, LookupColumnIsNotTypedInto)
     EXPECT_EQ(combo()->currentText(), QStringLiteral("Biology"));
     EXPECT_EQ(load.state(), TDataSetState::dsBrowse);
     EXPECT_EQ(dialogs.beeps, 0);
+}
+
+// The calculated column takes no typing, and Tab passes it by.
+TEST_F(DropDown, CalculatedColumnIsNotTypedIntoAndTabSkipsIt)
+{
+    press(Qt::Key_End);
+    ASSERT_EQ(cell(grid, 0, 2), "100");
+    type(QStringLiteral("5"));
+    press(Qt::Key_F2);
+    EXPECT_EQ(grid->cellEditor(), nullptr);
+    EXPECT_EQ(load.state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dialogs.beeps, 0);
+
+    press(Qt::Key_Left);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
 }
 
 // The list shows at most seven entries at once.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <ostream>
 #include <QTest>
 
 namespace {
@@ -99,6 +100,12 @@ struct ExitCase {
     int rows;
     std::string cell; // the current cell afterwards
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const ExitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ExitCase exitCases[] = {
     {"UntouchedNewRowIsDropped", true, true, nullptr, TDataSetState::dsBrowse, 3, "Chemistry"},
@@ -247,6 +254,12 @@ struct WidthCase {
     int storedWidth;
     int characters; // the display width the default comes from; 0: the stored width holds
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const WidthCase widthCases[] = {
     {"IntegerTakesTenDigits", "Часы", "H", 0, 10},

@@ -5,6 +5,7 @@
 #include "TDataSet.h"
 
 #include <QHeaderView>
+#include <ostream>
 
 namespace {
 
@@ -48,7 +49,13 @@ struct KeyCase {
     std::vector<std::string> file;  // the table afterwards
     TDBGrid::RowMark mark = TDBGrid::RowMark::current;
     int beeps = 0;
-    std::vector<bool> answers = {}; // confirmation boxes expected, with their answers
+    std::vector<bool> answers = {};
+
+// Names the case in gtest's messages.
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+} // confirmation boxes expected, with their answers
 };
 
 using S = TDataSetState;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -37,6 +39,12 @@ struct EnablingCase {
     std::function<void(TDataSet&)> arrange;   // what is done to the open dataset first
     std::string expected;
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const EnablingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const EnablingCase enablingCases[] = {
     {"ClosedDisablesAll", true, false, nullptr, "-------"},
@@ -114,6 +122,12 @@ struct ButtonCase {
     TDataSetState state;
     int rows;
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const ButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ButtonCase buttonCases[] = {
     {"NextMovesDown", TNavigateBtn::nbNext, 0, 1, TDataSetState::dsBrowse, 3},
@@ -196,6 +210,12 @@ struct DeleteCase {
     std::vector<std::string> file;
     size_t boxes;
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DeleteCase deleteCases[] = {
     {"AnsweredOkDeletes", true, true, {"Algebra|72", "Chemistry|90"}, 1},
