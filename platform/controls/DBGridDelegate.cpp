@@ -12,7 +12,8 @@
 
 DBGridDelegate::DBGridDelegate(TDBGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
 
-QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex& index) const
 {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
@@ -28,7 +29,8 @@ void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         setLineText(edit, index.data(Qt::EditRole).toString());
 }
 
-void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
@@ -40,7 +42,8 @@ void DBGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
     editor->setGeometry(option.rect);
 }
 
-void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     const TDBGridOptions options = m_grid.options();
@@ -67,12 +70,13 @@ void DBGridDelegate::selectAll(QWidget* editor) const
 
 bool DBGridDelegate::isValidChar(const TField* field, QChar c)
 {
-    const bool digitOrSign = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')
-        || c == QLatin1Char('-');
+    const bool digitOrSign = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                             || c == QLatin1Char('+') || c == QLatin1Char('-');
     if (field->isIntegerField() || field->dataType() == TFieldType::ftLargeint)
         return digitOrSign;
     if (field->dataType() == TFieldType::ftFloat)
-        return digitOrSign || c == QLatin1Char('.') || c == QLatin1Char('e') || c == QLatin1Char('E');
+        return digitOrSign || c == QLatin1Char('.') || c == QLatin1Char('e')
+               || c == QLatin1Char('E');
     return true;
 }
 
@@ -121,8 +125,9 @@ QModelIndex DBGridDelegate::editorIndex() const
 void DBGridDelegate::prepareLineEdit(QLineEdit* edit, const QModelIndex& index) const
 {
     const TField* field = m_grid.m_model->editField(index.column());
-    const bool text = field && !field->isIntegerField() && field->dataType() != TFieldType::ftLargeint
-        && field->dataType() != TFieldType::ftFloat;
+    const bool text = field && !field->isIntegerField()
+                      && field->dataType() != TFieldType::ftLargeint
+                      && field->dataType() != TFieldType::ftFloat;
     if (text && field->Size > 0)
         edit->setMaxLength(field->Size);
     connect(edit, &QLineEdit::textEdited, this, [this] { setEditorModified(); });

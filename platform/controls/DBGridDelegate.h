@@ -21,10 +21,12 @@ public:
     // Shows the cell's text, unless the user has changed the editor's text.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     // Writes the editor's text into the field; throws the field's error for a bad value.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // Whether keys type text into the editor (a lookup list takes none).
     virtual bool typesText() const { return true; }

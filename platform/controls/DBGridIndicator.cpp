@@ -11,7 +11,8 @@ namespace {
 // A right-pointing triangle: the current row.
 void drawArrow(QPainter& painter, QPoint c)
 {
-    const QPolygon arrow({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)});
+    const QPolygon arrow(
+        {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)});
     painter.setBrush(painter.pen().color());
     painter.drawPolygon(arrow);
 }
@@ -53,10 +54,17 @@ void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setPen(palette().color(QPalette::ButtonText));
     const QPoint centre = rect.center();
     switch (mark) {
-    case TDBGrid::RowMark::current: drawArrow(*painter, centre); break;
-    case TDBGrid::RowMark::editing: drawBeam(*painter, centre); break;
-    case TDBGrid::RowMark::inserting: drawAsterisk(*painter, centre); break;
-    case TDBGrid::RowMark::none: break;
+    case TDBGrid::RowMark::current:
+        drawArrow(*painter, centre);
+        break;
+    case TDBGrid::RowMark::editing:
+        drawBeam(*painter, centre);
+        break;
+    case TDBGrid::RowMark::inserting:
+        drawAsterisk(*painter, centre);
+        break;
+    case TDBGrid::RowMark::none:
+        break;
     }
     painter->restore();
 }

@@ -22,7 +22,7 @@ bool isPrintable(const QKeyEvent& event)
 {
     const QString text = event.text();
     return !text.isEmpty() && text.at(0).isPrint()
-        && !(modifiersOf(event) & (Qt::ControlModifier | Qt::AltModifier));
+           && !(modifiersOf(event) & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 } // namespace
@@ -151,7 +151,8 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
         return event.key() != Qt::Key_F4; // a name is chosen from the open list only
 
     const bool printable = isPrintable(event);
-    const bool changesText = printable || event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete
+    const bool changesText =
+        printable || event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete
         || event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut)
         || event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo);
     if (!changesText)
@@ -159,7 +160,9 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
     if (printable) {
         const TField* field = m_grid.m_model->editField(m_grid.editorIndex().column());
         const QString text = event.text();
-        if (field && !std::all_of(text.begin(), text.end(), [&](QChar c) { return DBGridDelegate::isValidChar(field, c); })) {
+        if (field && !std::all_of(text.begin(), text.end(), [&](QChar c) {
+                return DBGridDelegate::isValidChar(field, c);
+            })) {
             Dialogs::current().beep();
             return true;
         }
@@ -171,7 +174,8 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
 
 bool DBGridKeys::untouchedNewRow(const TDataSet& dataSet) const
 {
-    return dataSet.state() == TDataSetState::dsInsert && !dataSet.modified() && !m_grid.editorModified();
+    return dataSet.state() == TDataSetState::dsInsert && !dataSet.modified()
+           && !m_grid.editorModified();
 }
 
 void DBGridKeys::nextRow(TDataSet& dataSet)
@@ -182,7 +186,8 @@ void DBGridKeys::nextRow(TDataSet& dataSet)
             dataSet.cancel();
         return;
     }
-    if (dataSet.moveBy(1) == 0 && m_grid.options().contains(TDBGridOption::dgEditing) && dataSet.canModify())
+    if (dataSet.moveBy(1) == 0 && m_grid.options().contains(TDBGridOption::dgEditing)
+        && dataSet.canModify())
         dataSet.append();
 }
 
@@ -231,7 +236,8 @@ void DBGridKeys::moveColumn(int visualStep, bool toEnd)
     m_grid.writeEditorText();
     const QHeaderView* header = m_grid.horizontalHeader();
     const int visual = header->visualIndex(m_grid.currentColumn());
-    const int target = toEnd ? (visualStep < 0 ? 0 : count - 1) : std::clamp(visual + visualStep, 0, count - 1);
+    const int target =
+        toEnd ? (visualStep < 0 ? 0 : count - 1) : std::clamp(visual + visualStep, 0, count - 1);
     m_grid.setCurrentColumn(header->logicalIndex(target));
 }
 

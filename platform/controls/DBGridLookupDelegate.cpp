@@ -10,10 +10,12 @@
 
 DBGridLookupDelegate::DBGridLookupDelegate(TDBGrid& grid) : DBGridDelegate(grid) {}
 
-QWidget* DBGridLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* DBGridLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                            const QModelIndex&) const
 {
     auto* combo = new DBGridComboBox(parent);
-    connect(combo, &DBGridComboBox::popupAboutToShow, this, [this, combo] { fill(combo, editorIndex()); });
+    connect(combo, &DBGridComboBox::popupAboutToShow, this,
+            [this, combo] { fill(combo, editorIndex()); });
     connect(combo, &QComboBox::activated, this, [this, combo](int entry) { accept(combo, entry); });
     return combo;
 }
@@ -24,7 +26,8 @@ void DBGridLookupDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         fill(combo, index);
 }
 
-void DBGridLookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void DBGridLookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (combo && combo->currentIndex() >= 0)
@@ -60,7 +63,8 @@ void DBGridLookupDelegate::fill(QComboBox* combo, const QModelIndex& index) cons
     combo->clear();
     if (key && result && lookupSet->active()) {
         for (int row = 0; row < lookupSet->recordCount(); ++row)
-            combo->addItem(lookupSet->valueAt(row, result).toString(), lookupSet->valueAt(row, key));
+            combo->addItem(lookupSet->valueAt(row, result).toString(),
+                           lookupSet->valueAt(row, key));
     }
     const QVariant current = index.data(DBGridModel::KeyRole);
     const int entry = current.isNull() ? -1 : combo->findData(current);

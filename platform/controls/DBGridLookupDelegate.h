@@ -17,7 +17,8 @@ public:
     // Lists the lookup dataset's names and selects the entry of the row's key (else the first).
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     // Writes the selected entry's key into the key field.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
     bool typesText() const override { return false; }
     bool hasDropDown() const override { return true; }

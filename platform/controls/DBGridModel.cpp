@@ -11,9 +11,12 @@ namespace {
 Qt::Alignment toQt(TAlignment alignment)
 {
     switch (alignment) {
-    case TAlignment::taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case TAlignment::taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case TAlignment::taLeftJustify: break;
+    case TAlignment::taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::taLeftJustify:
+        break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -29,7 +32,9 @@ QString displayText(const QVariant& value)
 
 } // namespace
 
-DBGridModel::DBGridModel(const TDataLink& link, QObject* parent) : QAbstractTableModel(parent), m_link(&link) {}
+DBGridModel::DBGridModel(const TDataLink& link, QObject* parent)
+    : QAbstractTableModel(parent), m_link(&link)
+{}
 
 void DBGridModel::setColumns(std::vector<TColumn> columns)
 {
@@ -110,9 +115,10 @@ void DBGridModel::refresh()
     const int rows = dataSet ? dataSet->recordCount() : 0;
 
     const bool sameColumns = wanted.size() == m_bound.size()
-        && std::equal(wanted.begin(), wanted.end(), m_bound.begin(), [&](const BoundColumn& a, const BoundColumn& b) {
-               return a.column.FieldName == b.column.FieldName;
-           });
+                             && std::equal(wanted.begin(), wanted.end(), m_bound.begin(),
+                                           [&](const BoundColumn& a, const BoundColumn& b) {
+                                               return a.column.FieldName == b.column.FieldName;
+                                           });
     if (!sameColumns) {
         beginResetModel();
         m_bound = std::move(wanted);
@@ -176,7 +182,8 @@ void DBGridModel::rowChanged(int row)
 
 bool DBGridModel::hasRow(const QModelIndex& index) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_rowCount && index.column() < columnCount();
+    return index.isValid() && index.model() == this && index.row() < m_rowCount
+           && index.column() < columnCount();
 }
 
 int DBGridModel::dataSetRow(int row) const

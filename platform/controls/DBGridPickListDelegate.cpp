@@ -6,8 +6,7 @@
 
 DBGridPickListDelegate::DBGridPickListDelegate(TDBGrid& grid, QStringList entries)
     : DBGridDelegate(grid), m_entries(std::move(entries))
-{
-}
+{}
 
 QWidget* DBGridPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                               const QModelIndex& index) const
@@ -16,7 +15,8 @@ QWidget* DBGridPickListDelegate::createEditor(QWidget* parent, const QStyleOptio
     combo->setEditable(true);
     combo->addItems(m_entries);
     prepareLineEdit(combo->lineEdit(), index);
-    connect(combo, &QComboBox::activated, this, [this, combo](int entry) { accept(combo, combo->itemText(entry)); });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo](int entry) { accept(combo, combo->itemText(entry)); });
     return combo;
 }
 
@@ -32,7 +32,8 @@ void DBGridPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& i
     setLineText(combo->lineEdit(), text);
 }
 
-void DBGridPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void DBGridPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                          const QModelIndex& index) const
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         model->setData(index, combo->currentText(), Qt::EditRole);

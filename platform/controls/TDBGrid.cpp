@@ -24,15 +24,15 @@ constexpr int UnboundColumnWidth = 64;
 } // namespace
 
 const TDBGridOptions TDBGrid::DefaultOptions{
-    TDBGridOption::dgEditing,  TDBGridOption::dgTitles,   TDBGridOption::dgIndicator,
-    TDBGridOption::dgColumnResize, TDBGridOption::dgColLines, TDBGridOption::dgRowLines,
-    TDBGridOption::dgTabs,     TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit,
+    TDBGridOption::dgEditing,      TDBGridOption::dgTitles,        TDBGridOption::dgIndicator,
+    TDBGridOption::dgColumnResize, TDBGridOption::dgColLines,      TDBGridOption::dgRowLines,
+    TDBGridOption::dgTabs,         TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit,
 };
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QTableView(parent), m_link(std::make_unique<DBGridLink>(*this)), m_keys(std::make_unique<DBGridKeys>(*this)),
-      m_model(new DBGridModel(*m_link, this)), m_textDelegate(new DBGridDelegate(*this)),
-      m_lookupDelegate(new DBGridLookupDelegate(*this))
+    : QTableView(parent), m_link(std::make_unique<DBGridLink>(*this)),
+      m_keys(std::make_unique<DBGridKeys>(*this)), m_model(new DBGridModel(*m_link, this)),
+      m_textDelegate(new DBGridDelegate(*this)), m_lookupDelegate(new DBGridLookupDelegate(*this))
 {
     setVerticalHeader(new DBGridIndicator(*this));
     setModel(m_model);
@@ -93,8 +93,9 @@ void TDBGrid::setColumns(std::vector<TColumn> columns)
     }
     m_pickListDelegates.clear();
     for (const TColumn& column : columns)
-        m_pickListDelegates.push_back(column.PickList.isEmpty() ? nullptr
-                                                                : new DBGridPickListDelegate(*this, column.PickList));
+        m_pickListDelegates.push_back(column.PickList.isEmpty()
+                                          ? nullptr
+                                          : new DBGridPickListDelegate(*this, column.PickList));
     m_model->setColumns(std::move(columns));
 }
 
@@ -116,9 +117,12 @@ TDBGrid::RowMark TDBGrid::rowMark(int row) const
     if (!dataSet || row != dataSet->currentRow())
         return RowMark::none;
     switch (dataSet->state()) {
-    case TDataSetState::dsEdit: return RowMark::editing;
-    case TDataSetState::dsInsert: return RowMark::inserting;
-    default: return RowMark::current;
+    case TDataSetState::dsEdit:
+        return RowMark::editing;
+    case TDataSetState::dsInsert:
+        return RowMark::inserting;
+    default:
+        return RowMark::current;
     }
 }
 
@@ -377,7 +381,8 @@ void TDBGrid::applyOptions()
     horizontalHeader()->setVisible(m_options.contains(TDBGridOption::dgTitles));
     verticalHeader()->setVisible(m_options.contains(TDBGridOption::dgIndicator));
     const bool resizable = m_options.contains(TDBGridOption::dgColumnResize);
-    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive
+                                                       : QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(resizable);
     setTabKeyNavigation(m_options.contains(TDBGridOption::dgTabs));
     m_model->setEditable(m_options.contains(TDBGridOption::dgEditing));
@@ -423,7 +428,8 @@ int TDBGrid::defaultColumnWidth(int column) const
 {
     const QFontMetrics metrics(font());
     const TField* field = m_model->field(column);
-    int width = field ? field->displayWidth() * metrics.horizontalAdvance(QLatin1Char('0')) + 4 : UnboundColumnWidth;
+    int width = field ? field->displayWidth() * metrics.horizontalAdvance(QLatin1Char('0')) + 4
+                      : UnboundColumnWidth;
     if (m_options.contains(TDBGridOption::dgTitles))
         width = std::max(width, metrics.horizontalAdvance(m_model->title(column)) + 4);
     return width;
@@ -445,8 +451,9 @@ void TDBGrid::focusChanged(QWidget* old, QWidget* now)
     if (!dataSet)
         return;
     try {
-        if (m_options.contains(TDBGridOption::dgCancelOnExit) && dataSet->state() == TDataSetState::dsInsert
-            && !dataSet->modified() && !editorModified())
+        if (m_options.contains(TDBGridOption::dgCancelOnExit)
+            && dataSet->state() == TDataSetState::dsInsert && !dataSet->modified()
+            && !editorModified())
             dataSet->cancel();
         else
             writeEditorText();

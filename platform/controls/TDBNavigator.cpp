@@ -15,8 +15,8 @@ constexpr int ButtonWidth = 31;
 constexpr int DefaultHeight = 25;
 constexpr int GlyphSize = 16;
 
-const char* const ButtonNames[TDBNavigator::ButtonCount] = {"nbFirst", "nbPrior", "nbNext", "nbLast",
-                                                              "nbInsert", "nbDelete", "nbPost"};
+const char* const ButtonNames[TDBNavigator::ButtonCount] = {
+    "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbPost"};
 
 QPolygon leftTriangle(int tipX)
 {
@@ -41,8 +41,12 @@ QIcon glyph(TNavigateBtn button, const QColor& colour)
         painter.drawRect(4, 4, 1, 8);
         painter.drawPolygon(leftTriangle(6));
         break;
-    case TNavigateBtn::nbPrior: painter.drawPolygon(leftTriangle(6)); break;
-    case TNavigateBtn::nbNext: painter.drawPolygon(rightTriangle(10)); break;
+    case TNavigateBtn::nbPrior:
+        painter.drawPolygon(leftTriangle(6));
+        break;
+    case TNavigateBtn::nbNext:
+        painter.drawPolygon(rightTriangle(10));
+        break;
     case TNavigateBtn::nbLast:
         painter.drawPolygon(rightTriangle(10));
         painter.drawRect(11, 4, 1, 8);
@@ -51,7 +55,9 @@ QIcon glyph(TNavigateBtn button, const QColor& colour)
         painter.drawRect(4, 7, 8, 1);
         painter.drawRect(7, 4, 1, 8);
         break;
-    case TNavigateBtn::nbDelete: painter.drawRect(4, 7, 8, 1); break;
+    case TNavigateBtn::nbDelete:
+        painter.drawRect(4, 7, 8, 1);
+        break;
     case TNavigateBtn::nbPost: {
         painter.setBrush(Qt::NoBrush);
         QPen pen(colour, 2);
@@ -65,11 +71,12 @@ QIcon glyph(TNavigateBtn button, const QColor& colour)
 
 } // namespace
 
-const TButtonSet TDBNavigator::AllButtons{TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext,
-                                          TNavigateBtn::nbLast,   TNavigateBtn::nbInsert, TNavigateBtn::nbDelete,
-                                          TNavigateBtn::nbPost};
+const TButtonSet TDBNavigator::AllButtons{
+    TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
+    TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost};
 
-TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_unique<DBNavigatorLink>(*this))
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent), m_link(std::make_unique<DBNavigatorLink>(*this))
 {
     setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < ButtonCount; ++i) {
@@ -126,16 +133,30 @@ void TDBNavigator::act(TNavigateBtn button)
 {
     TDataSet& dataSet = *m_link->dataSet();
     switch (button) {
-    case TNavigateBtn::nbFirst: dataSet.first(); break;
-    case TNavigateBtn::nbPrior: dataSet.prior(); break;
-    case TNavigateBtn::nbNext: dataSet.next(); break;
-    case TNavigateBtn::nbLast: dataSet.last(); break;
-    case TNavigateBtn::nbInsert: dataSet.insert(); break;
+    case TNavigateBtn::nbFirst:
+        dataSet.first();
+        break;
+    case TNavigateBtn::nbPrior:
+        dataSet.prior();
+        break;
+    case TNavigateBtn::nbNext:
+        dataSet.next();
+        break;
+    case TNavigateBtn::nbLast:
+        dataSet.last();
+        break;
+    case TNavigateBtn::nbInsert:
+        dataSet.insert();
+        break;
     case TNavigateBtn::nbDelete:
-        if (!ConfirmDelete || Dialogs::current().confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")))
+        if (!ConfirmDelete
+            || Dialogs::current().confirm(QStringLiteral("Confirm"),
+                                          QStringLiteral("Delete record?")))
             dataSet.Delete();
         break;
-    case TNavigateBtn::nbPost: dataSet.post(); break;
+    case TNavigateBtn::nbPost:
+        dataSet.post();
+        break;
     }
 }
 

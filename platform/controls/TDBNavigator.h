@@ -38,7 +38,10 @@ public:
     // Raised after a button's own action, unless that action failed.
     std::function<void(TDBNavigator* sender, TNavigateBtn button)> OnClick;
 
-    QToolButton* button(TNavigateBtn button) const { return m_buttons[static_cast<size_t>(button)]; }
+    QToolButton* button(TNavigateBtn button) const
+    {
+        return m_buttons[static_cast<size_t>(button)];
+    }
     // Does what a click on the button does.
     void click(TNavigateBtn button);
 

@@ -29,6 +29,9 @@ public:
     constexpr bool operator==(const TSet&) const = default;
 
 private:
-    static constexpr std::uint32_t bit(Enum value) { return std::uint32_t(1) << static_cast<unsigned>(value); }
+    static constexpr std::uint32_t bit(Enum value)
+    {
+        return std::uint32_t(1) << static_cast<unsigned>(value);
+    }
     std::uint32_t m_bits = 0;
 };

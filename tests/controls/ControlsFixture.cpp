@@ -10,7 +10,8 @@ ControlsFixture::ControlsFixture() : window(std::make_unique<QWidget>())
     connection.open();
     disciplines.setName(QStringLiteral("Disciplina"));
     disciplines.Connection = &connection;
-    disciplines.SQL.setText({QStringLiteral("SELECT Дисциплина.*"), QStringLiteral("FROM Дисциплина"),
+    disciplines.SQL.setText({QStringLiteral("SELECT Дисциплина.*"),
+                             QStringLiteral("FROM Дисциплина"),
                              QStringLiteral("ORDER BY Дисциплина.Дисциплина;")});
     disciplinesSource.setDataSet(&disciplines);
     window->resize(420, 320);
@@ -27,7 +28,8 @@ void ControlsFixture::addDisciplines()
 
 qint64 ControlsFixture::addDiscipline(const QString& name, const QVariant& hours)
 {
-    return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), {name, hours});
+    return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
+                     {name, hours});
 }
 
 void ControlsFixture::openDisciplines()
@@ -89,7 +91,8 @@ void ControlsFixture::type(const QString& text)
 std::vector<std::string> ControlsFixture::disciplineFile() const
 {
     std::vector<std::string> rows;
-    for (const QVariantList& row : db.rows(QStringLiteral("SELECT Дисциплина, Часы FROM Дисциплина ORDER BY Код")))
+    for (const QVariantList& row :
+         db.rows(QStringLiteral("SELECT Дисциплина, Часы FROM Дисциплина ORDER BY Код")))
         rows.push_back((row[0].toString() + QLatin1Char('|') + row[1].toString()).toStdString());
     return rows;
 }

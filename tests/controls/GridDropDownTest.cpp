@@ -22,7 +22,9 @@ protected:
         algebra = addDiscipline(QStringLiteral("Algebra"), 72);
         biology = addDiscipline(QStringLiteral("Biology"), 36);
         chemistry = addDiscipline(QStringLiteral("Chemistry"), 90);
-        firstLoad = db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина) VALUES(2024, 1, ?)"), {biology});
+        firstLoad = db.insert(
+            QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина) VALUES(2024, 1, ?)"),
+            {biology});
         db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр) VALUES(2024, 2)"));
 
         load.setName(QStringLiteral("Tarvelo"));
@@ -40,10 +42,13 @@ protected:
         name->LookupResultField = QStringLiteral("Дисциплина");
         addField(std::make_unique<TIntegerField>(), QStringLiteral("Дисциплина"));
         addField(std::make_unique<TIntegerField>(), QStringLiteral("Преподаватель"));
-        TField* conducted = addField(std::make_unique<TIntegerField>(), QStringLiteral("Проведено"));
+        TField* conducted =
+            addField(std::make_unique<TIntegerField>(), QStringLiteral("Проведено"));
         TField* remaining = addField(std::make_unique<TIntegerField>(), QStringLiteral("Ostaloc"));
         remaining->FieldKind = TFieldKind::fkCalculated;
-        load.OnCalcFields = [conducted, remaining](TDataSet*) { remaining->setValue(100 - conducted->asInteger()); };
+        load.OnCalcFields = [conducted, remaining](TDataSet*) {
+            remaining->setValue(100 - conducted->asInteger());
+        };
         loadSource.setDataSet(&load);
         load.open();
         disciplines.moveTo(0); // Algebra: the lookup must leave it there
@@ -210,7 +215,9 @@ TEST_F(DropDown, PickListEntryIsPutIntoTheCell)
     EXPECT_EQ(combo()->currentText(), QStringLiteral("2"));
     EXPECT_EQ(load.state(), TDataSetState::dsEdit);
     press(Qt::Key_Down);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Семестр FROM Тарвело WHERE Код = ?"), {firstLoad}).toInt(), 2);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Семестр FROM Тарвело WHERE Код = ?"), {firstLoad}).toInt(),
+        2);
 }
 
 // The pick-list column still takes other integers typed by hand, and refuses letters.
@@ -219,7 +226,9 @@ TEST_F(DropDown, PickListColumnTakesTypedIntegers)
     type(QStringLiteral("7x"));
     EXPECT_EQ(dialogs.beeps, 1);
     press(Qt::Key_Down);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Семестр FROM Тарвело WHERE Код = ?"), {firstLoad}).toInt(), 7);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Семестр FROM Тарвело WHERE Код = ?"), {firstLoad}).toInt(),
+        7);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <ostream>
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST_F(GridEditing, BadIntegerShowsTheErrorAndKeepsTheEditor)
     // Corrected, the same key now posts.
     type(QStringLiteral("8"));
     press(Qt::Key_Down);
-    EXPECT_EQ(disciplineFile(), (std::vector<std::string>{"Algebra|8", "Biology|36", "Chemistry|90"}));
+    EXPECT_EQ(disciplineFile(),
+              (std::vector<std::string>{"Algebra|8", "Biology|36", "Chemistry|90"}));
     EXPECT_EQ(disciplines.currentRow(), 1);
 }
 
@@ -64,7 +65,9 @@ TEST_F(GridEditing, TextEditorStopsAtTheFieldSize)
     ASSERT_NE(lineEditor(grid), nullptr);
     EXPECT_EQ(lineEditor(grid)->text().size(), 255);
     press(Qt::Key_Down);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(Дисциплина) FROM Дисциплина WHERE Часы = 72")).toInt(), 255);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(Дисциплина) FROM Дисциплина WHERE Часы = 72"))
+                  .toInt(),
+              255);
 }
 
 // F2 opens the editor without typing; typing then changes the row.
@@ -94,7 +97,7 @@ TEST_F(GridEditing, NoTypingWithoutAutoEdit)
 struct ExitCase {
     const char* name;
     bool cancelOnExit;
-    bool newRow;       // an appended row, else the first row
+    bool newRow; // an appended row, else the first row
     const char* typed; // nullptr: nothing typed
     TDataSetState state;
     int rows;
@@ -109,10 +112,13 @@ void PrintTo(const ExitCase& c, std::ostream* os)
 
 const ExitCase exitCases[] = {
     {"UntouchedNewRowIsDropped", true, true, nullptr, TDataSetState::dsBrowse, 3, "Chemistry"},
-    {"UntouchedNewRowStaysWithoutCancelOnExit", false, true, nullptr, TDataSetState::dsInsert, 4, ""},
-    {"TypedNewRowKeepsItsTextUnposted", true, true, "Drawing", TDataSetState::dsInsert, 4, "Drawing"},
+    {"UntouchedNewRowStaysWithoutCancelOnExit", false, true, nullptr, TDataSetState::dsInsert, 4,
+     ""},
+    {"TypedNewRowKeepsItsTextUnposted", true, true, "Drawing", TDataSetState::dsInsert, 4,
+     "Drawing"},
     {"EditorTextIsWrittenUnposted", true, false, "Zoology", TDataSetState::dsEdit, 3, "Zoology"},
-    {"EditorTextIsWrittenWithoutCancelOnExit", false, false, "Zoology", TDataSetState::dsEdit, 3, "Zoology"},
+    {"EditorTextIsWrittenWithoutCancelOnExit", false, false, "Zoology", TDataSetState::dsEdit, 3,
+     "Zoology"},
 };
 
 class GridExit : public ControlsFixture, public ::testing::WithParamInterface<ExitCase> {};
@@ -140,13 +146,16 @@ TEST_P(GridExit, FocusLeavingTheGrid)
     EXPECT_EQ(disciplines.state(), c.state);
     EXPECT_EQ(grid->model()->rowCount(), c.rows);
     EXPECT_EQ(cell(grid, disciplines.currentRow(), 0), c.cell);
-    EXPECT_EQ(disciplineFile(), (std::vector<std::string>{"Algebra|72", "Biology|36", "Chemistry|90"}))
+    EXPECT_EQ(disciplineFile(),
+              (std::vector<std::string>{"Algebra|72", "Biology|36", "Chemistry|90"}))
         << "leaving the grid posts nothing";
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridExit, ::testing::ValuesIn(exitCases),
-                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ExitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Text that the field refuses keeps the focus in the grid, and the error is shown.
 TEST_F(GridEditing, FocusComesBackWhenTheTextCannotBeWritten)
@@ -234,9 +243,11 @@ TEST_F(GridEditing, TitlesAndTheirAlignment)
     const QAbstractItemModel* model = grid->model();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дисциплина"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Часы"));
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+                  & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+                  & Qt::AlignHorizontal_Mask,
               Qt::AlignLeft);
     EXPECT_TRUE(grid->horizontalHeader()->isVisible());
     EXPECT_TRUE(grid->verticalHeader()->isVisible());
@@ -294,7 +305,9 @@ TEST_P(GridWidths, DefaultColumnWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridWidths, ::testing::ValuesIn(widthCases),
-                         [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WidthCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A width the user dragged stays when the dataset is queried again.
 TEST_F(GridEditing, ResizedColumnKeepsItsWidthAcrossReopening)

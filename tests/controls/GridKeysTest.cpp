@@ -44,23 +44,24 @@ struct KeyCase {
     TDataSetState state;
     int row;
     int column;
-    int rows;                       // rows the grid shows
-    std::string currentCell;        // the current cell's text as drawn
-    std::vector<std::string> file;  // the table afterwards
+    int rows; // rows the grid shows
+    std::string currentCell; // the current cell's text as drawn
+    std::vector<std::string> file; // the table afterwards
     TDBGrid::RowMark mark = TDBGrid::RowMark::current;
     int beeps = 0;
-    std::vector<bool> answers = {};
+    std::vector<bool> answers = {}; // confirmation boxes expected, with their answers
+};
 
 // Names the case in gtest's messages.
 void PrintTo(const KeyCase& c, std::ostream* os)
 {
     *os << c.name;
-} // confirmation boxes expected, with their answers
-};
+}
 
 using S = TDataSetState;
 using M = TDBGrid::RowMark;
 
+// clang-format off
 const KeyCase keyCases[] = {
     {"TypingThenDownPostsTheRow", {Right, typed("99"), Down}, S::dsBrowse, 1, 1, 3, "36",
      {"Algebra|99", "Biology|36", "Chemistry|90"}},
@@ -98,6 +99,7 @@ const KeyCase keyCases[] = {
     {"EndAndHomeGoToTheLastAndFirstColumn", {key(Qt::Key_End), key(Qt::Key_Home)}, S::dsBrowse, 0, 0, 3, "Algebra",
      Unchanged},
 };
+// clang-format on
 
 class GridKeys : public ControlsFixture, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -136,7 +138,9 @@ TEST_P(GridKeys, KeysMoveAndEditTheDataset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridKeys, ::testing::ValuesIn(keyCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Page Down and Page Up move by the rows the grid has room for, and stop at the ends.
 TEST_F(ControlsFixture, PageKeysMoveByTheVisibleRows)
@@ -159,7 +163,8 @@ TEST_F(ControlsFixture, PageKeysMoveByTheVisibleRows)
     press(Qt::Key_End, Qt::ControlModifier);
     press(Qt::Key_PageDown);
     EXPECT_EQ(disciplines.currentRow(), 39);
-    EXPECT_EQ(disciplines.state(), TDataSetState::dsBrowse) << "Page Down at the end appends nothing";
+    EXPECT_EQ(disciplines.state(), TDataSetState::dsBrowse)
+        << "Page Down at the end appends nothing";
     EXPECT_EQ(grid->currentIndex().row(), 39);
 }
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr TNavigateBtn Order[] = {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior,  TNavigateBtn::nbNext,
-                                  TNavigateBtn::nbLast,  TNavigateBtn::nbInsert, TNavigateBtn::nbDelete,
-                                  TNavigateBtn::nbPost};
+constexpr TNavigateBtn Order[] = {
+    TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
+    TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost};
 
 // The enabled buttons as letters in button order, "-" for a disabled one: "FPNLIDS".
 std::string enabled(const TDBNavigator* navigator)
@@ -34,9 +34,9 @@ void click(TDBNavigator* navigator, TNavigateBtn button)
 
 struct EnablingCase {
     const char* name;
-    bool rows;                                // the table has the three disciplines
-    bool open;                                // the dataset is open
-    std::function<void(TDataSet&)> arrange;   // what is done to the open dataset first
+    bool rows; // the table has the three disciplines
+    bool open; // the dataset is open
+    std::function<void(TDataSet&)> arrange; // what is done to the open dataset first
     std::string expected;
 };
 
@@ -51,12 +51,18 @@ const EnablingCase enablingCases[] = {
     {"FirstRow", true, true, nullptr, "--NLID-"},
     {"MiddleRow", true, true, [](TDataSet& d) { d.next(); }, "FPNLID-"},
     {"LastRow", true, true, [](TDataSet& d) { d.last(); }, "FP--ID-"},
-    {"RowInEdit", true, true, [](TDataSet& d) { d.next(); d.edit(); }, "FPNLIDS"},
+    {"RowInEdit", true, true,
+     [](TDataSet& d) {
+         d.next();
+         d.edit();
+     },
+     "FPNLIDS"},
     {"NewRowAtTheEnd", true, true, [](TDataSet& d) { d.append(); }, "FP--IDS"},
     {"EmptyList", false, true, nullptr, "----I--"},
 };
 
-class NavigatorEnabling : public ControlsFixture, public ::testing::WithParamInterface<EnablingCase> {};
+class NavigatorEnabling : public ControlsFixture,
+                          public ::testing::WithParamInterface<EnablingCase> {};
 
 TEST_P(NavigatorEnabling, ButtonsFollowTheDataset)
 {
@@ -72,7 +78,9 @@ TEST_P(NavigatorEnabling, ButtonsFollowTheDataset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigatorEnabling, ::testing::ValuesIn(enablingCases),
-                         [](const ::testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EnablingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Seven buttons of 31 pixels in the order First, Prior, Next, Last, Insert, Delete, Post.
 TEST_F(ControlsFixture, NavigatorLaysOutSevenButtonsInOrder)
@@ -87,7 +95,8 @@ TEST_F(ControlsFixture, NavigatorLaysOutSevenButtonsInOrder)
     }
     navigator->setVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbLast});
     EXPECT_FALSE(navigator->button(TNavigateBtn::nbPrior)->isVisible());
-    EXPECT_EQ(navigator->button(TNavigateBtn::nbLast)->x(), navigator->button(TNavigateBtn::nbFirst)->width());
+    EXPECT_EQ(navigator->button(TNavigateBtn::nbLast)->x(),
+              navigator->button(TNavigateBtn::nbFirst)->width());
 }
 
 class Navigator : public ControlsFixture {
@@ -158,7 +167,9 @@ TEST_P(NavigatorButtons, ActionThenOnClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigatorButtons, ::testing::ValuesIn(buttonCases),
-                         [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Post writes the text still open in the grid's editor, and the focus stays in the editor.
 TEST_F(Navigator, PostTakesTheGridEditorText)
@@ -191,7 +202,8 @@ TEST_F(Navigator, NoOnClickWhenThePostFails)
 
 TEST_F(Navigator, NoOnClickWhenTheDeleteFails)
 {
-    const QVariant algebra = db.scalar(QStringLiteral("SELECT Код FROM Дисциплина WHERE Дисциплина = 'Algebra'"));
+    const QVariant algebra =
+        db.scalar(QStringLiteral("SELECT Код FROM Дисциплина WHERE Дисциплина = 'Algebra'"));
     db.exec(QStringLiteral("INSERT INTO Тарвело(Дисциплина) VALUES(?)"), {algebra});
     click(navigator, TNavigateBtn::nbDelete);
 
@@ -244,7 +256,9 @@ TEST_P(NavigatorDelete, DeleteAsksFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigatorDelete, ::testing::ValuesIn(deleteCases),
-                         [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DeleteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A navigator bound late follows the dataset from then on.
 TEST_F(ControlsFixture, NavigatorBoundLateFollows)

@@ -9,7 +9,8 @@ namespace {
 
 QtMessageHandler s_previous = nullptr;
 
-void failOnModelTesterComplaint(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void failOnModelTesterComplaint(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message)
 {
     if (context.category && QByteArray(context.category) == "qt.modeltest" && type != QtDebugMsg)
         ADD_FAILURE() << "QAbstractItemModelTester: " << message.toStdString();
