@@ -4,6 +4,7 @@
 #include "DBGridModel.h"
 #include "ErrorDisplay.h"
 #include "TDBGrid.h"
+#include "TDataSet.h"
 #include "TField.h"
 
 #include <QKeyEvent>
@@ -130,7 +131,22 @@ void DBGridDelegate::prepareLineEdit(QLineEdit* edit, const QModelIndex& index) 
                       && field->dataType() != TFieldType::ftFloat;
     if (text && field->Size > 0)
         edit->setMaxLength(field->Size);
-    connect(edit, &QLineEdit::textEdited, this, [this] { setEditorModified(); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { textEdited(edit); });
+}
+
+void DBGridDelegate::textEdited(QLineEdit* edit) const
+{
+    // A change that came past the keys (a paste by mouse or menu, a drop) must first put the row
+    // into edit mode like a typed one; starting the edit shows the field's value again.
+    if (const TDataSet* dataSet = m_grid.activeDataSet(); dataSet && !dataSet->editing()) {
+        const QString text = edit->text();
+        if (!canEditModify()) {
+            reloadEditor();
+            return;
+        }
+        setLineText(edit, text);
+    }
+    setEditorModified();
 }
 
 void DBGridDelegate::setLineText(QLineEdit* edit, const QString& text)

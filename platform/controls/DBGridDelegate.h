@@ -50,6 +50,7 @@ protected:
     QModelIndex editorIndex() const;
     // Limits the text to the field's size and tells the grid when the user changes it.
     void prepareLineEdit(QLineEdit* edit, const QModelIndex& index) const;
+    void textEdited(QLineEdit* edit) const;
     // Sets the text only when it differs, so that the cursor stays where the user put it.
     static void setLineText(QLineEdit* edit, const QString& text);
 

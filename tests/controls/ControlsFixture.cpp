@@ -3,6 +3,19 @@
 #include <QApplication>
 #include <QTest>
 
+void PrintTo(TDataSetState state, std::ostream* os)
+{
+    static const char* const names[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert",
+                                        "dsCalcFields"};
+    *os << names[static_cast<int>(state)];
+}
+
+void PrintTo(TDBGrid::RowMark mark, std::ostream* os)
+{
+    static const char* const names[] = {"none", "current", "editing", "inserting"};
+    *os << names[static_cast<int>(mark)];
+}
+
 ControlsFixture::ControlsFixture() : window(std::make_unique<QWidget>())
 {
     connection.setName(QStringLiteral("ADOConnection1"));

@@ -16,8 +16,13 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Dataset states and row marks by name in gtest's messages.
+void PrintTo(TDataSetState state, std::ostream* os);
+void PrintTo(TDBGrid::RowMark mark, std::ostream* os);
 
 class ControlsFixture : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "TDataSet.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QTest>
 #include <ostream>
@@ -82,6 +83,21 @@ TEST_F(GridEditing, F2OpensTheEditorWithoutChangingTheRow)
     EXPECT_EQ(disciplines.state(), TDataSetState::dsEdit);
     press(Qt::Key_Up);
     EXPECT_EQ(disciplineFile()[0], "Algebras|72");
+}
+
+// Text that reaches the editor without a key (a paste from the menu or by mouse) also puts
+// the row into edit mode, and so can be posted.
+TEST_F(GridEditing, PastedTextPutsTheRowIntoEditMode)
+{
+    press(Qt::Key_F2);
+    ASSERT_NE(lineEditor(grid), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("Zoology"));
+    lineEditor(grid)->selectAll();
+    lineEditor(grid)->paste();
+    EXPECT_EQ(disciplines.state(), TDataSetState::dsEdit);
+    EXPECT_EQ(lineEditor(grid)->text(), QStringLiteral("Zoology"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(disciplineFile()[0], "Zoology|72");
 }
 
 // With AutoEdit off the first change cannot put the row into edit mode: nothing is typed.
