@@ -1,0 +1,183 @@
+#include "XvfbDisplay.h"
+
+#include "CloseRequest.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+} // namespace
+
+QString XvfbDisplay::missingProgram()
+{
+    for (const char* program : {"Xvfb", "xdotool", "import", "xwininfo"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QString::fromLatin1(program);
+    return {};
+}
+
+XvfbDisplay::XvfbDisplay()
+{
+    // -displayfd makes the server take the first free display itself and write its number once
+    // it accepts connections, so two test programs running at once never pick the same one.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-noreset")});
+    if (!m_server.waitForStarted(5000)) {
+        m_startError = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+        return;
+    }
+    QByteArray written;
+    const QDeadlineTimer deadline(10000);
+    while (!written.contains('\n') && !deadline.hasExpired()
+           && m_server.state() == QProcess::Running) {
+        m_server.waitForReadyRead(kPollMs);
+        written += m_server.readAllStandardOutput();
+    }
+    bool isNumber = false;
+    const int number = written.trimmed().toInt(&isNumber);
+    if (!written.contains('\n') || !isNumber) {
+        m_startError = QStringLiteral("Xvfb gave no display within 10 s; it wrote: ")
+                       + QString::fromLocal8Bit(m_server.readAllStandardError());
+        return;
+    }
+    m_name = QStringLiteral(":%1").arg(number);
+    const ToolRun root = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    if (!root.ok)
+        m_startError = QStringLiteral("Xvfb on %1 does not answer: %2").arg(m_name, root.problem);
+}
+
+XvfbDisplay::~XvfbDisplay()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(3000)) {
+        m_server.kill();
+        m_server.waitForFinished(1000);
+    }
+}
+
+QProcessEnvironment XvfbDisplay::clientEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+XvfbDisplay::ToolRun XvfbDisplay::run(const QString& program, const QStringList& arguments,
+                                      int timeoutMs) const
+{
+    ToolRun result;
+    QProcess process;
+    process.setProcessEnvironment(clientEnvironment());
+    process.start(program, arguments);
+    const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        result.problem =
+            QStringLiteral("%1 did not finish within %2 ms").arg(command).arg(timeoutMs);
+        return result;
+    }
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!result.ok)
+        result.problem = QStringLiteral("%1 ended with code %2: %3")
+                             .arg(command)
+                             .arg(process.exitCode())
+                             .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    return result;
+}
+
+WindowId XvfbDisplay::waitForWindow(qint64 pid, int timeoutMs, WindowId except) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        // xdotool lists the windows whose _NET_WM_PID is the process's; it ends with 1 on none.
+        const ToolRun search = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), QString::number(pid)});
+        for (const QString& line : search.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const WindowId window = line.trimmed().toULong();
+            if (window != 0 && window != except)
+                return window;
+        }
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+QString XvfbDisplay::windowName(WindowId window) const
+{
+    const ToolRun name =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(window)});
+    if (!name.ok)
+        return {};
+    return name.output.endsWith(QLatin1Char('\n')) ? name.output.chopped(1) : name.output;
+}
+
+QString XvfbDisplay::windowTree() const
+{
+    const ToolRun tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    return tree.ok ? tree.output : tree.problem;
+}
+
+QString XvfbDisplay::pressKeys(WindowId window, const QStringList& keys) const
+{
+    // windowfocus sets the X input focus, which without a window manager nobody else does.
+    const ToolRun typed = run(QStringLiteral("xdotool"),
+                              QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                          QString::number(window), QStringLiteral("key"),
+                                          QStringLiteral("--delay"), QStringLiteral("50")}
+                                  + keys);
+    return typed.problem;
+}
+
+QString XvfbDisplay::click(WindowId window, int x, int y) const
+{
+    const ToolRun clicked =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+             QString::number(window), QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
+    return clicked.problem;
+}
+
+QImage XvfbDisplay::capture(WindowId window, const QString& path, QString* error) const
+{
+    QImage previous;
+    const QDeadlineTimer deadline(5000);
+    do {
+        const ToolRun saved = run(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QString::number(window), path});
+        if (!saved.ok) {
+            *error = saved.problem;
+            return {};
+        }
+        QImage image(path);
+        if (image.isNull()) {
+            *error = QStringLiteral("import wrote no readable picture to ") + path;
+            return {};
+        }
+        if (image == previous)
+            return image;
+        previous = image;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    *error = QStringLiteral("the window's picture still changed after 5 s");
+    return {};
+}
+
+QString XvfbDisplay::requestClose(WindowId window) const
+{
+    return QString::fromStdString(sendCloseRequest(m_name.toStdString(), window));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// An Xvfb server of the test's own on a free display, and the X tools a person's actions are
+// made with there (xdotool for keys, clicks and finding windows, ImageMagick's import for
+// pictures). The server is stopped when the object is destroyed. Every wait is bounded.
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+using WindowId = unsigned long;
+
+class XvfbDisplay {
+public:
+    // The first of the programs these tests need that is not installed, or empty.
+    static QString missingProgram();
+
+    // Starts Xvfb with one 1280x1024x24 screen and waits until it accepts connections.
+    XvfbDisplay();
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // Empty once the server runs; else why it does not.
+    QString startError() const { return m_startError; }
+    // ":N".
+    QString name() const { return m_name; }
+    // The caller's environment with this display and Qt's X11 platform plugin, for an X client.
+    QProcessEnvironment clientEnvironment() const;
+
+    // Polls until process `pid` has a viewable top-level window other than `except`, and returns
+    // it; 0 when none appeared within `timeoutMs`.
+    WindowId waitForWindow(qint64 pid, int timeoutMs, WindowId except = 0) const;
+    // The window's title; empty when it cannot be read.
+    QString windowName(WindowId window) const;
+    // Every window on the screen with its name and geometry, for failure messages.
+    QString windowTree() const;
+
+    // Gives the window the keyboard focus and presses the keys (X keysym names such as "Right",
+    // "F2", "ctrl+a", "7") one after another, as the keyboard would. Empty on success, else why.
+    QString pressKeys(WindowId window, const QStringList& keys) const;
+    // A left click at a point in the window's coordinates. Empty on success, else why.
+    QString click(WindowId window, int x, int y) const;
+    // Saves a picture of the window to `path` (PNG) once two pictures in a row agree, so the
+    // window has finished painting. Returns it; a null image with `error` set on failure.
+    QImage capture(WindowId window, const QString& path, QString* error) const;
+    // Asks the window to close as a window manager does for its close button (WM_DELETE_WINDOW).
+    QString requestClose(WindowId window) const;
+
+private:
+    struct ToolRun {
+        bool ok = false;
+        QString output;
+        QString problem; // what went wrong, with the tool's own error output
+    };
+    ToolRun run(const QString& program, const QStringList& arguments, int timeoutMs = 5000) const;
+
+    QProcess m_server;
+    QString m_name;
+    QString m_startError;
+};
