@@ -6,7 +6,7 @@ tarvelo_packages=(
     qt6-base-dev qt6-qpa-plugins
     libsqlite3-dev sqlite3
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core xdotool x11-utils imagemagick
 )
 
 install_missing_packages() {
