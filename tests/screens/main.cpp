@@ -1,5 +1,5 @@
-// One Qt application for the test program; its own windows, if any, stay offscreen. The programs
-// the tests start get the display of the tests' Xvfb server instead.
+// The test program shows no window of its own, so a core application serves it; the programs it
+// starts get the display of its Xvfb server.
 
 #include <QCoreApplication>
 
