@@ -50,6 +50,8 @@ void DBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int log
     if (mark == TDBGrid::RowMark::none)
         return;
     painter->save();
+    // The style's header drawing leaves an empty clip behind when it found none set.
+    painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(palette().color(QPalette::ButtonText));
     const QPoint centre = rect.center();

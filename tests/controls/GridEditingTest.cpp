@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
 #include <ostream>
 
@@ -272,6 +273,41 @@ TEST_F(GridEditing, TitlesAndTheirAlignment)
     grid->setOptions(TDBGridOptions{TDBGridOption::dgEditing});
     EXPECT_FALSE(grid->horizontalHeader()->isVisible());
     EXPECT_FALSE(grid->verticalHeader()->isVisible());
+}
+
+// The indicator column draws a mark at the current row only, a different one in each state.
+TEST_F(GridEditing, IndicatorMarksTheCurrentRowByState)
+{
+    const QHeaderView* indicator = grid->verticalHeader();
+    auto markAt = [&](int row) {
+        const QImage image = indicator->viewport()->grab().toImage();
+        const int top = indicator->sectionViewportPosition(row);
+        QImage mark = image.copy(0, top, image.width(), indicator->sectionSize(row));
+        int dark = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x)
+                dark += qGray(mark.pixel(x, y)) < 96 ? 1 : 0;
+        return std::make_pair(dark, mark);
+    };
+    press(Qt::Key_Down);
+    const auto [browseDark, browse] = markAt(1);
+    EXPECT_GT(browseDark, 0);
+    EXPECT_EQ(markAt(0).first, 0);
+    EXPECT_EQ(markAt(2).first, 0);
+
+    type(QStringLiteral("Q"));
+    const auto [editDark, edit] = markAt(1);
+    EXPECT_GT(editDark, 0);
+    EXPECT_NE(edit, browse);
+
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Insert);
+    const auto [insertDark, insert] = markAt(1);
+    EXPECT_GT(insertDark, 0);
+    EXPECT_NE(insert, browse);
+    EXPECT_NE(insert, edit);
+    EXPECT_EQ(markAt(2).first, 0);
 }
 
 struct WidthCase {
