@@ -1,67 +1,71 @@
 #include "AnsiCodec.h"
 
-#include <cerrno>
+#include <QHash>
+#include <array>
 #include <iconv.h>
 #include <stdexcept>
 
 namespace {
 
-constexpr const char* kCodePage = "WINDOWS-1251";
-
-// One conversion descriptor per direction, opened on first use and reset before each call.
-class Converter {
+// The code page as two tables, read once from iconv: byte -> character, character -> byte.
+// Names are converted on every lookup, so a table beats an iconv call per value.
+class CodePage {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    CodePage()
     {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between UTF-8 and WINDOWS-1251");
-    }
-    ~Converter() { iconv_close(m_cd); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts `in`; an input sequence the target cannot hold becomes '?', and `skip` tells how
-    // many input bytes that sequence spans.
-    QByteArray convert(const QByteArray& in, int (*skip)(const char*, size_t)) const
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        QByteArray out(in.size() * 4 + 4, Qt::Uninitialized);
-        char* src = const_cast<char*>(in.constData());
-        size_t srcLeft = static_cast<size_t>(in.size());
-        char* dst = out.data();
-        size_t dstLeft = static_cast<size_t>(out.size());
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
-                break;
-            if (errno != EILSEQ && errno != EINVAL)
-                break;
-            const size_t n = std::min<size_t>(static_cast<size_t>(skip(src, srcLeft)), srcLeft);
-            src += n;
-            srcLeft -= n;
-            *dst++ = '?';
-            --dstLeft;
+        iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1251");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert from WINDOWS-1251");
+        for (int byte = 0; byte < 256; ++byte) {
+            char in = static_cast<char>(byte);
+            char out[4] = {};
+            char* src = &in;
+            char* dst = out;
+            size_t srcLeft = 1;
+            size_t dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || dst - out != 2) {
+                m_toUnicode[static_cast<size_t>(byte)] = u'?';
+                continue;
+            }
+            const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+            m_toUnicode[static_cast<size_t>(byte)] = c;
+            m_toByte.insert(c, static_cast<char>(byte));
         }
-        out.truncate(static_cast<int>(dst - out.data()));
-        return out;
+        iconv_close(cd);
+    }
+
+    QByteArray encode(const QString& text) const
+    {
+        QByteArray bytes;
+        bytes.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i; // one character outside the code page, whatever its two halves
+            bytes.append(m_toByte.value(c, '?'));
+        }
+        return bytes;
+    }
+
+    QString decode(const QByteArray& bytes) const
+    {
+        QString text(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            text[i] = QChar(m_toUnicode[static_cast<unsigned char>(bytes[i])]);
+        return text;
     }
 
 private:
-    iconv_t m_cd;
+    std::array<char16_t, 256> m_toUnicode{};
+    QHash<char16_t, char> m_toByte;
 };
 
-int utf8SequenceLength(const char* p, size_t)
+const CodePage& windows1251()
 {
-    const auto lead = static_cast<unsigned char>(*p);
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
+    static const CodePage codePage;
+    return codePage;
 }
-
-int oneByte(const char*, size_t) { return 1; }
 
 } // namespace
 
@@ -69,14 +73,12 @@ namespace AnsiCodec {
 
 QByteArray encode(const QString& text)
 {
-    static const Converter toAnsi(kCodePage, "UTF-8");
-    return toAnsi.convert(text.toUtf8(), utf8SequenceLength);
+    return windows1251().encode(text);
 }
 
 QString decode(const QByteArray& bytes)
 {
-    static const Converter fromAnsi("UTF-8", kCodePage);
-    return QString::fromUtf8(fromAnsi.convert(bytes, oneByte));
+    return windows1251().decode(bytes);
 }
 
 } // namespace AnsiCodec

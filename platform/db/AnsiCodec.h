@@ -1,5 +1,5 @@
 #pragma once
-// The 8-bit code page of narrow text fields (Windows-1251), through glibc's iconv.
+// The 8-bit code page of narrow text fields (Windows-1251), its tables read from glibc's iconv.
 
 #include <QByteArray>
 #include <QString>
