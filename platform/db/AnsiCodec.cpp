@@ -37,14 +37,15 @@ public:
 
     QByteArray encode(const QString& text) const
     {
-        QByteArray bytes;
-        bytes.reserve(text.size());
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        char* out = bytes.data();
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 ++i; // one character outside the code page, whatever its two halves
-            bytes.append(m_toByte.value(c, '?'));
+            *out++ = m_toByte.value(c, '?');
         }
+        bytes.truncate(out - bytes.data());
         return bytes;
     }
 

@@ -306,6 +306,10 @@ void TDataSet::updateRecord()
 
 TField* TDataSet::findField(const QString& fieldName) const
 {
+    // Names are nearly always spelt as stored; the exact test is the cheap one on hot paths.
+    for (TField* field : m_fields)
+        if (field->FieldName == fieldName)
+            return field;
     for (TField* field : m_fields)
         if (sameName(field->FieldName, fieldName))
             return field;
