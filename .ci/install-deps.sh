@@ -5,8 +5,8 @@ tarvelo_packages=(
     cmake ninja-build g++
     qt6-base-dev qt6-qpa-plugins
     libsqlite3-dev sqlite3
-    libgtest-dev googletest libbenchmark-dev
-    xvfb xauth fonts-dejavu-core xdotool x11-utils imagemagick
+    libgtest-dev googletest
+    xvfb xauth fonts-dejavu-core fonts-liberation2 xdotool x11-utils imagemagick
 )
 
 install_missing_packages() {

@@ -24,10 +24,15 @@ void TForm::setBorderStyle(TFormBorderStyle style)
 
 void TForm::setFormFont(int pixelHeight)
 {
-    const QString tahoma = QStringLiteral("Tahoma");
+    // Liberation Sans has Arial's metrics, whose digits are as wide as Tahoma's, so the stored
+    // positions and the default column widths still fit where Tahoma is missing.
     QFont font;
-    if (QFontDatabase::families().contains(tahoma)) {
-        font.setFamily(tahoma);
+    const QStringList installed = QFontDatabase::families();
+    const QStringList preferred = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")};
+    const auto found = std::find_if(preferred.begin(), preferred.end(),
+                                    [&](const QString& family) { return installed.contains(family); });
+    if (found != preferred.end()) {
+        font.setFamily(*found);
     } else {
         font.setFamily(QStringLiteral("Sans Serif"));
         font.setStyleHint(QFont::SansSerif);

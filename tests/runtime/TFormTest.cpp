@@ -111,7 +111,7 @@ TEST(FormBorder, SizeableFrameResizesAndKeepsItsButtons)
     EXPECT_EQ(form.size(), QSize(800, 500));
 }
 
-TEST(FormFont, ElevenPixelTahomaOrTheSansSerifFallback)
+TEST(FormFont, ElevenPixelTahomaOrALikeWideFallback)
 {
     PlainForm form;
     auto* label = new QLabel(QStringLiteral("Поиск преподавателя"), &form);
@@ -122,6 +122,8 @@ TEST(FormFont, ElevenPixelTahomaOrTheSansSerifFallback)
     const QStringList families = QFontDatabase::families();
     if (families.contains(QStringLiteral("Tahoma"))) {
         EXPECT_EQ(info.family(), QStringLiteral("Tahoma"));
+    } else if (families.contains(QStringLiteral("Liberation Sans"))) {
+        EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
     } else {
         EXPECT_TRUE(families.contains(info.family())) << info.family().toStdString();
     }
