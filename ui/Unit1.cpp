@@ -141,14 +141,9 @@ void TForm1::N1Click(QObject*)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (DataModule2) {
-        try {
-            DataModule2->postPendingChanges();
-        } catch (...) {
-            ErrorDisplay::showCurrent();
-            event->ignore();
-            return;
-        }
+    if (DataModule2 && !ErrorDisplay::guard([] { DataModule2->postPendingChanges(); })) {
+        event->ignore();
+        return;
     }
     TForm::closeEvent(event);
 }

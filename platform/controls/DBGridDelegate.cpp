@@ -90,12 +90,9 @@ bool DBGridDelegate::eventFilter(QObject*, QEvent* event)
 
 bool DBGridDelegate::canEditModify() const
 {
-    try {
-        return m_grid.canEditModify();
-    } catch (...) {
-        ErrorDisplay::showCurrent();
-        return false;
-    }
+    bool canModify = false;
+    ErrorDisplay::guard([&] { canModify = m_grid.canEditModify(); });
+    return canModify;
 }
 
 void DBGridDelegate::setEditorModified() const

@@ -78,11 +78,9 @@ void DBGridLookupDelegate::accept(QComboBox* combo, int entry) const
         reloadEditor();
         return;
     }
-    try {
-        combo->setCurrentIndex(entry);
-        setModelData(combo, gridModel(), editorIndex());
-    } catch (...) {
-        ErrorDisplay::showCurrent();
+    if (!ErrorDisplay::guard([&] {
+            combo->setCurrentIndex(entry);
+            setModelData(combo, gridModel(), editorIndex());
+        }))
         reloadEditor();
-    }
 }

@@ -43,6 +43,17 @@ void show(const Exception& error)
     showText(error.message());
 }
 
+bool guard(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        showCurrent();
+        return false;
+    }
+}
+
 void showCurrent()
 {
     try {

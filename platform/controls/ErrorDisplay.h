@@ -5,6 +5,7 @@
 #include "Exception.h"
 
 #include <QString>
+#include <functional>
 
 namespace ErrorDisplay {
 // The caption of every error box; the application object sets it from the executable's name.
@@ -16,4 +17,6 @@ QString withPeriod(const QString& message);
 void show(const Exception& error);
 // Shows whatever is being handled in a catch block: an Exception, a std::exception's what().
 void showCurrent();
+// Runs an action of a control's own; an error it raises is shown. True when none was raised.
+bool guard(const std::function<void()>& action);
 } // namespace ErrorDisplay

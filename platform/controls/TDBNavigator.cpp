@@ -113,20 +113,12 @@ void TDBNavigator::setVisibleButtons(TButtonSet buttons)
 
 void TDBNavigator::click(TNavigateBtn button)
 {
-    try {
+    const bool done = ErrorDisplay::guard([&] {
         if (m_link->active())
             act(button);
-    } catch (...) {
-        ErrorDisplay::showCurrent();
-        return;
-    }
-    if (!OnClick)
-        return;
-    try {
-        OnClick(this, button);
-    } catch (...) {
-        ErrorDisplay::showCurrent();
-    }
+    });
+    if (done && OnClick)
+        ErrorDisplay::guard([&] { OnClick(this, button); });
 }
 
 void TDBNavigator::act(TNavigateBtn button)

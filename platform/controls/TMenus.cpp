@@ -5,12 +5,7 @@
 TMenuItem::TMenuItem(QObject* parent) : QAction(parent)
 {
     connect(this, &QAction::triggered, this, [this] {
-        if (!OnClick)
-            return;
-        try {
-            OnClick(this);
-        } catch (...) {
-            ErrorDisplay::showCurrent();
-        }
+        if (OnClick)
+            ErrorDisplay::guard([this] { OnClick(this); });
     });
 }

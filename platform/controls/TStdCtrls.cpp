@@ -7,12 +7,7 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (!OnClick)
-            return;
-        try {
-            OnClick(this);
-        } catch (...) {
-            ErrorDisplay::showCurrent();
-        }
+        if (OnClick)
+            ErrorDisplay::guard([this] { OnClick(this); });
     });
 }

@@ -6,6 +6,20 @@
 
 #include <limits>
 
+namespace {
+
+// The value as a 64-bit integer; throws when it is not one.
+qint64 integerValue(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+    return n;
+}
+
+} // namespace
+
 TField::TField(TFieldType dataType) : m_dataType(dataType) {}
 
 TField::~TField()
@@ -44,9 +58,8 @@ int TField::asInteger() const
     const QVariant v = value();
     if (v.isNull())
         return 0;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+    const qint64 n = integerValue(v);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
     return static_cast<int>(n);
 }
@@ -115,10 +128,7 @@ QVariant TIntegerField::convert(const QVariant& value) const
 {
     if (value.isNull())
         return QVariant();
-    bool ok = false;
-    const qint64 n = value.toLongLong(&ok);
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+    const qint64 n = integerValue(value);
     if (n < minValue() || n > maxValue())
         throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                                  .arg(n).arg(displayName()).arg(minValue()).arg(maxValue()));
@@ -134,13 +144,7 @@ TLargeintField::TLargeintField() : TField(TFieldType::ftLargeint)
 
 QVariant TLargeintField::convert(const QVariant& value) const
 {
-    if (value.isNull())
-        return QVariant();
-    bool ok = false;
-    const qint64 n = value.toLongLong(&ok);
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-    return n;
+    return value.isNull() ? QVariant() : QVariant(integerValue(value));
 }
 
 TFloatField::TFloatField() : TField(TFieldType::ftFloat)
