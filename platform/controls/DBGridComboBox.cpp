@@ -1,5 +1,8 @@
 #include "DBGridComboBox.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
+
 DBGridComboBox::DBGridComboBox(QWidget* parent) : QComboBox(parent)
 {
     setFrame(false);
@@ -12,5 +15,7 @@ DBGridComboBox::DBGridComboBox(QWidget* parent) : QComboBox(parent)
 void DBGridComboBox::showPopup()
 {
     emit popupAboutToShow();
+    // The list may be wider than the cell, so that long names show whole.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width());
     QComboBox::showPopup();
 }
