@@ -1,5 +1,7 @@
 #include "DBGridDelegate.h"
 
+#include <QComboBox>
+
 #include "DBGridKeys.h"
 #include "DBGridModel.h"
 #include "ErrorDisplay.h"
@@ -58,9 +60,13 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
-bool DBGridDelegate::showDropDown(QWidget*) const
+bool DBGridDelegate::showDropDown(QWidget* editor) const
 {
-    return false;
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo)
+        return false;
+    combo->showPopup();
+    return true;
 }
 
 void DBGridDelegate::selectAll(QWidget* editor) const

@@ -34,15 +34,6 @@ void DBGridLookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
         model->setData(index, combo->currentData(), DBGridModel::KeyRole);
 }
 
-bool DBGridLookupDelegate::showDropDown(QWidget* editor) const
-{
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
-        return false;
-    combo->showPopup();
-    return true;
-}
-
 bool DBGridLookupDelegate::eventFilter(QObject* object, QEvent* event)
 {
     // The wheel would step through the names and so change the key.

@@ -22,7 +22,6 @@ public:
 
     bool typesText() const override { return false; }
     bool hasDropDown() const override { return true; }
-    bool showDropDown(QWidget* editor) const override;
     void selectAll(QWidget*) const override {}
 
 protected:

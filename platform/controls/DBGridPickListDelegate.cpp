@@ -39,15 +39,6 @@ void DBGridPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* m
         model->setData(index, combo->currentText(), Qt::EditRole);
 }
 
-bool DBGridPickListDelegate::showDropDown(QWidget* editor) const
-{
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
-        return false;
-    combo->showPopup();
-    return true;
-}
-
 void DBGridPickListDelegate::selectAll(QWidget* editor) const
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor))

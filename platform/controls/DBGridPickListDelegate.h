@@ -18,7 +18,6 @@ public:
                       const QModelIndex& index) const override;
 
     bool hasDropDown() const override { return true; }
-    bool showDropDown(QWidget* editor) const override;
     void selectAll(QWidget* editor) const override;
 
 private:
