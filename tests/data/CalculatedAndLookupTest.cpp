@@ -11,7 +11,8 @@ struct RemainingCase {
     QVariant remaining; // null: stays empty
 };
 
-class RemainingHoursTest : public DataModuleFixture, public ::testing::WithParamInterface<RemainingCase> {};
+class RemainingHoursTest : public DataModuleFixture,
+                           public ::testing::WithParamInterface<RemainingCase> {};
 
 TEST_P(RemainingHoursTest, AreHoursLessConductedAnEmptyValueCountingAsZero)
 {
@@ -23,13 +24,13 @@ TEST_P(RemainingHoursTest, AreHoursLessConductedAnEmptyValueCountingAsZero)
     EXPECT_EQ(module->TarveloOstaloc->value(), c.remaining);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, RemainingHoursTest,
-                         ::testing::Values(RemainingCase{72, 30, qint64(42)}, RemainingCase{{}, 10, qint64(-10)},
-                                           RemainingCase{{}, {}, qint64(0)}, RemainingCase{20, 36, qint64(-16)},
-                                           RemainingCase{72, {}, qint64(72)},
-                                           // outside 32 bits: no wrap-around, the value stays empty
-                                           RemainingCase{2147483647, -1, {}},
-                                           RemainingCase{-2147483647, 2, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RemainingHoursTest,
+    ::testing::Values(RemainingCase{72, 30, qint64(42)}, RemainingCase{{}, 10, qint64(-10)},
+                      RemainingCase{{}, {}, qint64(0)}, RemainingCase{20, 36, qint64(-16)},
+                      RemainingCase{72, {}, qint64(72)},
+                      // outside 32 bits: no wrap-around, the value stays empty
+                      RemainingCase{2147483647, -1, {}}, RemainingCase{-2147483647, 2, {}}));
 
 class LoadRowTest : public DataModuleFixture {
 protected:
@@ -47,7 +48,8 @@ protected:
 
 TEST_F(LoadRowTest, NamesAreCutToTwentyCharactersWhileTheirDatasetsHoldThemWhole)
 {
-    EXPECT_EQ(module->TarveloDisciolina->value().toString(), QStringLiteral("Теоретическая механи"));
+    EXPECT_EQ(module->TarveloDisciolina->value().toString(),
+              QStringLiteral("Теоретическая механи"));
     EXPECT_EQ(module->TarveloPrepod->value().toString(), QStringLiteral("Ёлкин Евгений Владим"));
     ASSERT_TRUE(module->Disciplina->locate(QStringLiteral("Код"), discipline));
     EXPECT_EQ(module->Disciplina->fieldByName(QStringLiteral("Дисциплина"))->asString(),
@@ -72,7 +74,8 @@ TEST_F(LoadRowTest, LookupsNeitherMoveTheirDatasetsNorEndTheirEdits)
     const int disciplineRow = module->Disciplina->currentRow();
     module->Tarvelo->edit(); // computes the row's names again
     module->TarveloДисциплина->setValue(discipline);
-    EXPECT_EQ(module->TarveloDisciolina->value().toString(), QStringLiteral("Теоретическая механи"));
+    EXPECT_EQ(module->TarveloDisciolina->value().toString(),
+              QStringLiteral("Теоретическая механи"));
     EXPECT_EQ(module->Disciplina->state(), TDataSetState::dsEdit);
     EXPECT_EQ(module->Disciplina->currentRow(), disciplineRow);
     EXPECT_EQ(module->Prepod->currentRow(), 0);
@@ -99,16 +102,18 @@ TEST_F(LoadRowTest, HoursEditedInTheLoadRowAreWrittenToTheDiscipline)
     module->Tarvelo->edit();
     module->TarveloTime->setValue(120);
     module->Tarvelo->post();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Часы FROM Дисциплина WHERE Код=?"), {discipline}).toLongLong(), 120);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Часы FROM Дисциплина WHERE Код=?"), {discipline})
+                  .toLongLong(),
+              120);
     EXPECT_EQ(module->TarveloOstaloc->value().toLongLong(), 110);
 }
-
 
 TEST_F(LoadRowTest, IntegerFieldsRefuseTextThatIsNotAnIntegerInRange)
 {
     module->Tarvelo->edit();
     for (const char* text : {"abc", "12x", "2147483648", "-2147483649", "1.5"}) {
-        EXPECT_THROW(module->TarveloГод->setText(QString::fromLatin1(text)), EDatabaseError) << text;
+        EXPECT_THROW(module->TarveloГод->setText(QString::fromLatin1(text)), EDatabaseError)
+            << text;
         EXPECT_EQ(module->TarveloГод->value().toLongLong(), 2026) << text;
     }
     module->TarveloГод->setText(QStringLiteral(" -12 "));
@@ -149,14 +154,18 @@ TEST_P(BindingTest, AColumnThatDoesNotFitStopsTheOpeningWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, BindingTest,
-    ::testing::Values(
-        BindingCase{"MissingColumn", "ALTER TABLE Тарвело DROP COLUMN Проведено", "Tarvelo: Field 'Проведено' not found."},
-        BindingCase{"LargeInteger",
-                    "DROP TABLE Преподаватель; CREATE TABLE Преподаватель(Код INTEGER PRIMARY KEY AUTOINCREMENT, ФИО BIGINT)",
-                    "Prepod: Type mismatch for field 'Преподаватель', expecting: WideString actual: LargeInt."},
-        BindingCase{"LongText",
-                    "DROP TABLE Преподаватель; CREATE TABLE Преподаватель(Код INTEGER PRIMARY KEY AUTOINCREMENT, ФИО TEXT)",
-                    "Prepod: Type mismatch for field 'Преподаватель', expecting: WideString actual: WideMemo."}),
+    ::testing::Values(BindingCase{"MissingColumn", "ALTER TABLE Тарвело DROP COLUMN Проведено",
+                                  "Tarvelo: Field 'Проведено' not found."},
+                      BindingCase{"LargeInteger",
+                                  "DROP TABLE Преподаватель; CREATE TABLE Преподаватель(Код "
+                                  "INTEGER PRIMARY KEY AUTOINCREMENT, ФИО BIGINT)",
+                                  "Prepod: Type mismatch for field 'Преподаватель', expecting: "
+                                  "WideString actual: LargeInt."},
+                      BindingCase{"LongText",
+                                  "DROP TABLE Преподаватель; CREATE TABLE Преподаватель(Код "
+                                  "INTEGER PRIMARY KEY AUTOINCREMENT, ФИО TEXT)",
+                                  "Prepod: Type mismatch for field 'Преподаватель', expecting: "
+                                  "WideString actual: WideMemo."}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -64,7 +65,8 @@ TEST_P(SearchTest, ListsTheTeachersWhoseNameContainsTheText)
 INSTANTIATE_TEST_SUITE_P(
     Texts, SearchTest,
     ::testing::Values(
-        SearchCase{"EmptyListsEveryNamedTeacher", "",
+        SearchCase{"EmptyListsEveryNamedTeacher",
+                   "",
                    {"O'Brien \"Jim\"", "Иванов Иван", "Сто%процентов_", "иванова Мария"}},
         SearchCase{"LowerCaseCyrillic", "иван", {"Иванов Иван", "иванова Мария"}},
         SearchCase{"UpperCaseCyrillic", "ИВАНОВА", {"иванова Мария"}},
@@ -81,8 +83,9 @@ TEST_F(MainWindowTest, ASearchThatFindsNobodyEmptiesBothGridsAndDisablesTheLoadN
     EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 0);
     EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), 0);
     EXPECT_FALSE(DataModule2->Tarvelo->active());
-    for (TNavigateBtn b : {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast,
-                           TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost})
+    for (TNavigateBtn b :
+         {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast,
+          TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost})
         EXPECT_FALSE(Form1->DBNavigator1->button(b)->isEnabled());
 }
 
@@ -100,7 +103,9 @@ TEST_F(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
     DataModule2->Prepod->edit();
     DataModule2->PrepodФИО->setValue(QStringLiteral("Иванченко"));
     search(QStringLiteral("иван"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Преподаватель WHERE ФИО='Иванченко'")).toLongLong(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Преподаватель WHERE ФИО='Иванченко'"))
+                  .toLongLong(),
+              1);
     EXPECT_EQ(teacherNames(), (QStringList{"Иванов Иван", "Иванченко", "иванова Мария"}));
     EXPECT_EQ(count(QStringLiteral("Преподаватель WHERE ФИО LIKE 'O''Brien%'")), 0);
 }
@@ -109,7 +114,8 @@ TEST_F(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
 {
     DataModule2->Prepod->edit();
     DataModule2->PrepodФИО->setValue(QStringLiteral("Исправленный"));
-    db.exec(QStringLiteral("DELETE FROM Преподаватель WHERE Код=?"), {obrien}); // the row in hand vanished
+    db.exec(QStringLiteral("DELETE FROM Преподаватель WHERE Код=?"),
+            {obrien}); // the row in hand vanished
     search(QStringLiteral("Щщщ"));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
@@ -124,8 +130,9 @@ TEST_F(MainWindowTest, EachInsertClickStoresOneRowWithThisYearAndTheCurrentTeach
     for (int clicks = 1; clicks <= 2; ++clicks) {
         click(Form1->DBNavigator1, TNavigateBtn::nbInsert);
         EXPECT_EQ(count(QStringLiteral("Тарвело")), 1 + clicks);
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE Год=? AND Преподаватель=? AND "
-                                           "Семестр IS NULL AND Дисциплина IS NULL"),
+        EXPECT_EQ(db.scalar(QStringLiteral(
+                                "SELECT count(*) FROM Тарвело WHERE Год=? AND Преподаватель=? AND "
+                                "Семестр IS NULL AND Дисциплина IS NULL"),
                             {year, ivanov})
                       .toLongLong(),
                   clicks);
@@ -141,7 +148,9 @@ TEST_F(MainWindowTest, InsertPostsAChangedRowInHandAndDropsAnUntouchedOne)
     DataModule2->Tarvelo->edit();
     DataModule2->TarveloProvedeno->setValue(44);
     click(Form1->DBNavigator1, TNavigateBtn::nbInsert);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 44);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(),
+        44);
     EXPECT_EQ(count(QStringLiteral("Тарвело")), 2);
 
     DataModule2->Tarvelo->append(); // untouched
@@ -200,9 +209,12 @@ TEST_F(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWa
     disciplines->fieldByName(QStringLiteral("Дисциплина"))->setValue(QStringLiteral("Астрономия"));
     disciplines->fieldByName(QStringLiteral("Часы"))->setValue(36);
     click(Form3->DBNavigator2, TNavigateBtn::nbPost);
-    const qint64 astronomy = db.scalar(QStringLiteral("SELECT Код FROM Дисциплина WHERE Дисциплина='Астрономия'")).toLongLong();
+    const qint64 astronomy =
+        db.scalar(QStringLiteral("SELECT Код FROM Дисциплина WHERE Дисциплина='Астрономия'"))
+            .toLongLong();
     ASSERT_GT(astronomy, 0);
-    EXPECT_EQ(disciplines->lookup(QStringLiteral("Код"), astronomy, QStringLiteral("Дисциплина")).toString(),
+    EXPECT_EQ(disciplines->lookup(QStringLiteral("Код"), astronomy, QStringLiteral("Дисциплина"))
+                  .toString(),
               QStringLiteral("Астрономия"));
 
     // Physics' hours changed in the disciplines window show in the load list only after a re-query.
@@ -218,24 +230,101 @@ TEST_F(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWa
     EXPECT_EQ(DataModule2->TarveloOstaloc->value().toLongLong(), 70);
 }
 
-TEST_F(MainWindowTest, ClosingSavesTypedRowsAndStaysOpenWhenASaveFails)
+TEST_F(MainWindowTest, ClosingSavesTheRowsInHandOfAllThreeLists)
 {
     selectIvanov();
     DataModule2->Tarvelo->edit();
     DataModule2->TarveloProvedeno->setValue(55);
+    DataModule2->Disciplina->edit();
+    DataModule2->Disciplina->fieldByName(QStringLiteral("Часы"))->setValue(80);
+    DataModule2->Prepod->edit();
+    DataModule2->PrepodФИО->setValue(QStringLiteral("Иванов И. И."));
     EXPECT_TRUE(Form1->close());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 55);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(),
+        55);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Часы FROM Дисциплина")).toLongLong(), 80);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {ivanov}).toString(),
+        QStringLiteral("Иванов И. И."));
+}
 
-    Form1->show();
+// A save that cannot succeed on closing: the box names the reason and the row's window; going
+// back (the default) keeps everything, closing without it is the user's explicit choice.
+TEST_F(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatChange)
+{
+    selectIvanov();
     DataModule2->Tarvelo->edit();
     DataModule2->TarveloProvedeno->setValue(66);
-    db.exec(QStringLiteral("UPDATE Тарвело SET Проведено=1 WHERE Код=?"), {load}); // another copy saved first
+    db.exec(QStringLiteral("DELETE FROM Тарвело WHERE Код=?"),
+            {load}); // another copy deleted the row
+
     EXPECT_FALSE(Form1->close());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Choice);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("«Тарвело преподавателей»")));
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("другим пользователем")));
     EXPECT_TRUE(Form1->isVisible());
-    DataModule2->Tarvelo->cancel(); // what Esc in the grid does
+    EXPECT_EQ(DataModule2->Tarvelo->state(), TDataSetState::dsEdit);
+    EXPECT_EQ(DataModule2->TarveloProvedeno->value().toLongLong(), 66);
+
+    dialogs.answerNext(false);
     EXPECT_TRUE(Form1->close());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(), 1);
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(count(QStringLiteral("Тарвело")), 0);
+}
+
+TEST_F(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown)
+{
+    ASSERT_TRUE(DataModule2->Disciplina->locate(QStringLiteral("Код"), physics));
+    DataModule2->Disciplina->edit();
+    DataModule2->Disciplina->fieldByName(QStringLiteral("Часы"))->setValue(90);
+    db.exec(QStringLiteral("UPDATE Дисциплина SET Часы=50")); // another copy saved first
+    ASSERT_TRUE(Form3->isHidden());
+
+    EXPECT_FALSE(Form1->close());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("«Дисциплинs»")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_EQ(DataModule2->Disciplina->state(), TDataSetState::dsEdit);
+}
+
+// Another program holds the file: typing into a teacher's name and leaving the row waits once
+// and says so once.
+TEST_F(MainWindowTest, ABusyFileCostsOneWaitAndOneBoxPerAction)
+{
+    Form1->DBGrid2->setFocus();
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClicks(Form1->DBGrid2, QStringLiteral("X"));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(DataModule2->Tarvelo->active());
+
+    timer.restart();
+    QTest::keyClick(Form1->DBGrid2, Qt::Key_Down);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("занят")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+// With nobody found the load list is closed; its columns keep their titles.
+TEST_F(MainWindowTest, TheClosedLoadGridKeepsItsTitles)
+{
+    search(QStringLiteral("нет такого"));
+    ASSERT_FALSE(DataModule2->Tarvelo->active());
+    QStringList titles;
+    QAbstractItemModel* model = Form1->DBGrid1->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        titles << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Год", "Семестр", "Дисциплина", "Преподаватель", "Тарвело",
+                                   "Проведено", "Осталось часов"}));
 }
 
 } // namespace
