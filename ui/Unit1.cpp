@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QShortcut>
 
 TForm1* Form1 = nullptr;
 
@@ -104,6 +105,14 @@ void TForm1::readStoredForm()
     setTabOrder(DBGrid1, DBGrid2);
     setTabOrder(DBGrid2, Edit1);
     setTabOrder(Edit1, Button1);
+
+    // Ctrl+F reaches the search box from anywhere in the window; the search still runs only
+    // from the button.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        Edit1->setFocus(Qt::ShortcutFocusReason);
+        Edit1->selectAll();
+    });
 }
 
 void TForm1::Button1Click(QObject*)

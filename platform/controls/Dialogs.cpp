@@ -35,6 +35,13 @@ QAbstractButton* run(QMessageBox& box)
     return box.clickedButton();
 }
 
+// The program's own "OK" on its error boxes, also where Qt's translations would rename the
+// standard button.
+void keepOkText(QMessageBox& box)
+{
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+}
+
 } // namespace
 
 Dialogs& Dialogs::current()
@@ -52,6 +59,7 @@ void QtDialogs::error(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    keepOkText(box);
     box.setDefaultButton(QMessageBox::Ok);
     run(box);
 }
@@ -67,9 +75,22 @@ bool QtDialogs::confirm(const QString& caption, const QString& text)
     return run(box) != cancel;
 }
 
+bool QtDialogs::ask(const QString& caption, const QString& text, const QString& yes,
+                    const QString& no)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(yesButton);
+    box.setEscapeButton(noButton);
+    return run(box) == yesButton;
+}
+
 void QtDialogs::fatal(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    keepOkText(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     run(box);
@@ -98,6 +119,18 @@ void RecordingDialogs::error(const QString& caption, const QString& text)
 bool RecordingDialogs::confirm(const QString& caption, const QString& text)
 {
     boxes.push_back({Kind::Confirm, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::ask(const QString& caption, const QString& text, const QString&,
+                           const QString&)
+{
+    boxes.push_back({Kind::Question, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::nextAnswer()
+{
     if (m_answers.empty())
         return true;
     const bool answer = m_answers.front();

@@ -13,6 +13,9 @@ public:
     virtual void error(const QString& caption, const QString& text) = 0;
     // Question box with "OK" (the default) and "Cancel"; true unless the answer is "Cancel".
     virtual bool confirm(const QString& caption, const QString& text) = 0;
+    // Question box with the buttons `yes` (the default) and `no` (also Esc); true for `yes`.
+    virtual bool ask(const QString& caption, const QString& text, const QString& yes,
+                     const QString& no) = 0;
     // The fatal box: stop icon, OK, no owner window.
     virtual void fatal(const QString& caption, const QString& text) = 0;
     virtual void beep() = 0;
@@ -27,15 +30,18 @@ class QtDialogs : public Dialogs {
 public:
     void error(const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text, const QString& yes,
+             const QString& no) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override;
 };
 
-// Records every box and beep; answers confirmations from a queue (OK when it is empty).
+// Records every box and beep; answers confirmations and questions from one queue (OK, or `yes`,
+// when it is empty).
 // Installs itself while it lives.
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Error, Confirm, Fatal };
+    enum class Kind { Error, Confirm, Question, Fatal };
     struct Box {
         Kind kind;
         QString caption;
@@ -47,6 +53,8 @@ public:
 
     void error(const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text, const QString& yes,
+             const QString& no) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override { ++beeps; }
 
@@ -58,6 +66,8 @@ public:
     int beeps = 0;
 
 private:
+    bool nextAnswer();
+
     std::deque<bool> m_answers;
     Dialogs* m_previous;
 };
