@@ -9,10 +9,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvelo)
 set(CPACK_PACKAGE_VENDOR "The Tarvelo developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching load of a department's teachers")
-set(CPACK_PACKAGE_DESCRIPTION "Tarvelo keeps the teaching load of a university department: \
-which teacher teaches which discipline in which year and semester, how many hours the \
-discipline carries, how many of them have been conducted and how many remain. Started from \
-the menu it keeps its database in the user's data folder. Its windows are in Russian.")
+set(CPACK_PACKAGE_DESCRIPTION "Tarvelo keeps the teaching load of a university department:
+which teacher teaches which discipline in which year and semester, how many
+hours the discipline carries, how many of them have been conducted and how
+many remain. Started from the menu it keeps its database in the user's data
+folder. Its windows are in Russian.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
