@@ -1,17 +1,44 @@
 // The main program: makes the main window, the data module and the disciplines window, in this
 // order, and runs the event loop. An error escaping these steps ends the program with the
 // "Application Error" box and exit code 1.
+// "--version" and "--help" print and end before anything else; "--user-data", which the desktop
+// menu passes, first moves to the user's data folder and offers to make a database there.
 
+#include "CommandLine.h"
+#include "Dialogs.h"
+#include "ErrorDisplay.h"
+#include "QtTranslations.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "UserDataFolder.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    const StartMode mode = startModeOf(argumentsOf(argc, argv));
+    if (mode == StartMode::PrintVersion || mode == StartMode::PrintHelp) {
+        const QString text = mode == StartMode::PrintVersion ? versionText() : helpText();
+        std::fputs(qUtf8Printable(text), stdout);
+        return 0;
+    }
+
     TApplication application(argc, argv);
+    const auto translations = installQtTranslations(QLocale::system());
     try {
+        Application->DesktopEntry = QStringLiteral(TARVELO_APP_ID);
         Application->Initialize();
+        if (mode == StartMode::InUserDataFolder) {
+            bool entered = false;
+            if (!ErrorDisplay::guard([&] {
+                    entered = UserDataFolder::enter(Dialogs::current(), Application->Title());
+                }))
+                return 1;
+            if (!entered)
+                return 0;
+        }
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));
         Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));

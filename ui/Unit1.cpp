@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QShortcut>
 
 TForm1* Form1 = nullptr;
 
@@ -110,6 +111,14 @@ void TForm1::readStoredForm()
     setTabOrder(DBGrid1, DBGrid2);
     setTabOrder(DBGrid2, Edit1);
     setTabOrder(Edit1, Button1);
+
+    // Ctrl+F reaches the search box from anywhere in the window; the search still runs only
+    // from the button.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        Edit1->setFocus(Qt::ShortcutFocusReason);
+        Edit1->selectAll();
+    });
 }
 
 void TForm1::Button1Click(QObject*)
@@ -177,8 +186,8 @@ bool TForm1::settlePendingChanges()
         const QString text = QStringLiteral("Изменение в окне «%1» не сохранено: %2\n\nВернуться к "
                                             "нему или закрыть программу без этого изменения?")
                                  .arg(shown->windowTitle(), ErrorDisplay::withPeriod(reason));
-        if (Dialogs::current().choose(ErrorDisplay::title(), text, QStringLiteral("Вернуться"),
-                                      QStringLiteral("Закрыть без сохранения"))) {
+        if (Dialogs::current().ask(ErrorDisplay::title(), text, QStringLiteral("Вернуться"),
+                                   QStringLiteral("Закрыть без сохранения"), Dialogs::Escape::yes)) {
             shown->show();
             shown->raise();
             shown->activateWindow();

@@ -29,6 +29,14 @@ bool isPrintable(const QKeyEvent& event)
 
 bool DBGridKeys::keyPress(const QKeyEvent& event)
 {
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid, also with its dataset closed, since Tab itself
+    // moves between the columns.
+    if ((event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+        && (modifiersOf(event) & Qt::ControlModifier)) {
+        m_grid.focusNeighbour(event.key() == Qt::Key_Tab
+                              && !(modifiersOf(event) & Qt::ShiftModifier));
+        return true;
+    }
     TDataSet* dataSet = m_grid.activeDataSet();
     if (!dataSet)
         return false; // a closed dataset: the grid ignores keys
@@ -133,7 +141,7 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
         return keyPress(event);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return m_grid.options().contains(TDBGridOption::dgTabs) && keyPress(event);
+        return (ctrl || m_grid.options().contains(TDBGridOption::dgTabs)) && keyPress(event);
     case Qt::Key_Insert:
         if (modifiers == Qt::NoModifier)
             return keyPress(event);

@@ -35,6 +35,13 @@ QAbstractButton* run(QMessageBox& box)
     return box.clickedButton();
 }
 
+// The program's own "OK" on its error boxes, also where Qt's translations would rename the
+// standard button.
+void keepOkText(QMessageBox& box)
+{
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+}
+
 } // namespace
 
 Dialogs& Dialogs::current()
@@ -52,6 +59,7 @@ void QtDialogs::error(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    keepOkText(box);
     box.setDefaultButton(QMessageBox::Ok);
     run(box);
 }
@@ -67,21 +75,22 @@ bool QtDialogs::confirm(const QString& caption, const QString& text)
     return run(box) != cancel;
 }
 
-bool QtDialogs::choose(const QString& caption, const QString& text, const QString& defaultButton,
-                       const QString& otherButton)
+bool QtDialogs::ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
+                    Escape escape)
 {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    QPushButton* first = box.addButton(defaultButton, QMessageBox::RejectRole);
-    box.addButton(otherButton, QMessageBox::DestructiveRole);
-    box.setDefaultButton(first);
-    box.setEscapeButton(first);
-    return run(box) == first;
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(yesButton);
+    box.setEscapeButton(escape == Escape::yes ? yesButton : noButton);
+    return run(box) == yesButton;
 }
 
 void QtDialogs::fatal(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    keepOkText(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     run(box);
@@ -113,10 +122,10 @@ bool RecordingDialogs::confirm(const QString& caption, const QString& text)
     return nextAnswer();
 }
 
-bool RecordingDialogs::choose(const QString& caption, const QString& text, const QString&,
-                              const QString&)
+bool RecordingDialogs::ask(const QString& caption, const QString& text, const QString&, const QString&,
+                           Escape)
 {
-    boxes.push_back({Kind::Choice, caption, text});
+    boxes.push_back({Kind::Question, caption, text});
     return nextAnswer();
 }
 

@@ -471,6 +471,22 @@ void TDBGrid::focusChanged(QWidget* old, QWidget* now)
     }
 }
 
+void TDBGrid::focusNeighbour(bool next)
+{
+    const auto takesTab = [this](const QWidget* widget) {
+        return !holds(widget) && widget->window() == window()
+               && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+               && widget->isVisibleTo(window());
+    };
+    for (QWidget* widget = next ? nextInFocusChain() : previousInFocusChain(); widget != this;
+         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+        if (takesTab(widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 bool TDBGrid::holds(const QWidget* widget) const
 {
     for (const QObject* object = widget; object; object = object->parent())

@@ -121,6 +121,9 @@ private:
     int currentColumn() const { return m_column; }
     void setCurrentColumn(int column);
     bool isTabStop(int column) const;
+    // Gives the focus to the next (or previous) control of the window that Tab would reach,
+    // passing over the grid's own editor; the focus leaving writes the editor's text as usual.
+    void focusNeighbour(bool next);
     void syncCurrent();
     // Moves the dataset to a row of the grid, which an untouched new row above it leaves.
     void moveToRow(TDataSet& dataSet, int row);

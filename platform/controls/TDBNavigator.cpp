@@ -18,6 +18,11 @@ constexpr int GlyphSize = 16;
 const char* const ButtonNames[TDBNavigator::ButtonCount] = {
     "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbPost"};
 
+// What each button does, shown when the pointer rests on it.
+const char* const ButtonHints[TDBNavigator::ButtonCount] = {
+    "Первая запись",   "Предыдущая запись", "Следующая запись",   "Последняя запись",
+    "Вставить запись", "Удалить запись",    "Сохранить изменения"};
+
 QPolygon leftTriangle(int tipX)
 {
     return QPolygon({QPoint(tipX, 8), QPoint(tipX + 4, 4), QPoint(tipX + 4, 12)});
@@ -83,6 +88,7 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         const auto kind = static_cast<TNavigateBtn>(i);
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(ButtonNames[i]));
+        button->setToolTip(QString::fromUtf8(ButtonHints[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(glyph(kind, palette().color(QPalette::ButtonText)));
         connect(button, &QToolButton::clicked, this, [this, kind] { click(kind); });

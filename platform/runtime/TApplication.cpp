@@ -99,7 +99,8 @@ QString TApplication::titleFromExecutable(const QString& path)
 
 void TApplication::Initialize()
 {
-    QGuiApplication::setDesktopFileName(Title().toLower());
+    QCoreApplication::setApplicationName(Title());
+    QGuiApplication::setDesktopFileName(DesktopEntry.isEmpty() ? Title().toLower() : DesktopEntry);
 }
 
 QString TApplication::Title() const

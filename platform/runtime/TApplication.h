@@ -31,8 +31,11 @@ public:
     // the first in lower case: "/opt/TARVELO" -> "Tarvelo", "ABC.DEF.EXE" -> "Abc".
     static QString titleFromExecutable(const QString& path);
 
-    // Ties the windows to the desktop entry named after the title in lower case.
+    // Ties the windows to the desktop: their window class is the title, whatever name the program
+    // was started by, and they belong to the desktop entry DesktopEntry (its file name without
+    // ".desktop"; the title in lower case when it is empty). Set DesktopEntry before.
     void Initialize();
+    QString DesktopEntry;
     // Forms made after the main form become its own windows: no taskbar entry of their own,
     // always in front of it.
     bool MainFormOnTaskBar = false;

@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "XvfbDisplay.h"
 
 #include <QProcess>
 
@@ -31,21 +32,19 @@ QString builtProgram()
 
 ProgramRun runProgram(const QString& executable, const QString& folder)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TARVELO_TEST_AUTOCLOSE_MS"), QStringLiteral("300"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QString program = executable;
-    QStringList arguments;
-    if (environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
-        program = QStringLiteral("xvfb-run");
-        arguments = {QStringLiteral("--auto-servernum"), executable};
+    ProgramRun run;
+    const XvfbDisplay display;
+    if (!display.startError().isEmpty()) {
+        run.errorOutput = display.startError();
+        return run;
     }
+    QProcessEnvironment environment = display.clientEnvironment();
+    environment.insert(QStringLiteral("TARVELO_TEST_AUTOCLOSE_MS"), QStringLiteral("300"));
 
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    ProgramRun run;
+    process.start(executable, QStringList());
     run.finished = process.waitForStarted(10000) && process.waitForFinished(120000)
                    && process.exitStatus() == QProcess::NormalExit;
     if (process.state() != QProcess::NotRunning) {

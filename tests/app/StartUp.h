@@ -23,8 +23,8 @@ struct ProgramRun {
     QString errorOutput; // all the program wrote to stderr, for failure messages
 };
 
-// Starts `executable` in `folder` on an X display (Xvfb, started here unless DISPLAY is set) with
-// its boxes logged and closed by themselves, then its main window closed; waits for its end.
+// Starts `executable` in `folder` on an Xvfb display of its own with its boxes logged and closed
+// by themselves, then its main window closed; waits for its end.
 ProgramRun runProgram(const QString& executable, const QString& folder);
 
 QString builtProgram();

@@ -5,6 +5,7 @@
 #include "TADOConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +75,28 @@ TEST_F(NewDbTest, ExistingFileIsNeverOverwritten)
     QFile file(m_path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
+}
+
+// The README's example names a folder that does not exist yet.
+TEST_F(NewDbTest, MakesTheMissingFoldersOnTheWay)
+{
+    m_path = m_dir.filePath(QStringLiteral("load/2026/db.mdb"));
+    const ToolRun run = newdb({m_path});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Преподаватель")), 0);
+}
+
+// A folder that cannot be made fails as a file that cannot be made, naming it.
+TEST_F(NewDbTest, AFileInThePlaceOfAFolderIsAnError)
+{
+    QFile blocker(m_dir.filePath(QStringLiteral("load")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_path = m_dir.filePath(QStringLiteral("load/db.mdb"));
+    const ToolRun run = newdb({m_path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(m_path)) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
 }
 
 TEST_F(NewDbTest, WithoutAFileNameItSaysHowToUseIt)

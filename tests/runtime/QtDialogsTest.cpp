@@ -167,3 +167,47 @@ TEST(AutoCloseSeam, BoxesAreLoggedAndAnsweredByTheirDefaultButton)
               QStringList({"box\tConfirm\tDelete record?",
                            "box\tApplication Error\tline one.\\nline two.\\n"}));
 }
+
+struct AskCase {
+    const char* what;
+    std::function<void(QMessageBox&)> answer;
+    bool result;
+};
+
+void PrintTo(const AskCase& param, std::ostream* out)
+{
+    *out << param.what;
+}
+
+class AskBoxTest : public ::testing::TestWithParam<AskCase> {};
+
+// The first-start question: its own two buttons, the first the default, the second also Esc.
+TEST_P(AskBoxTest, TheFirstButtonIsTheDefaultAndOnlyTheSecondSaysNo)
+{
+    QtDialogs dialogs;
+    bool checked = false;
+    whenBoxIsUp([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Tarvelo"));
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        EXPECT_EQ(buttonTexts(box), QStringList({"Выйти", "Создать"}));
+        ASSERT_NE(box.defaultButton(), nullptr);
+        EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("Создать"));
+        checked = true;
+        GetParam().answer(box);
+    });
+    EXPECT_EQ(dialogs.ask(QStringLiteral("Tarvelo"), QStringLiteral("Создать базу данных?"),
+                          QStringLiteral("Создать"), QStringLiteral("Выйти")),
+              GetParam().result);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AskBoxTest,
+    ::testing::Values(
+        AskCase{"YesClicked", [](QMessageBox& box) { buttonNamed(box, "Создать")->click(); }, true},
+        AskCase{"NoClicked", [](QMessageBox& box) { buttonNamed(box, "Выйти")->click(); }, false},
+        AskCase{"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
+        AskCase{"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        // Closed by its title bar's close button: no answer given, so nothing is made.
+        AskCase{"Closed", [](QMessageBox& box) { box.close(); }, false}),
+    [](const auto& info) { return std::string(info.param.what); });

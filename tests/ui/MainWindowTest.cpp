@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatCha
 
     EXPECT_FALSE(Form1->close());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Choice);
+    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Question);
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("«Тарвело преподавателей»")));
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("другим пользователем")));
     EXPECT_TRUE(Form1->isVisible());

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Statement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -22,6 +23,8 @@ QString schema()
 void create(const QString& path, const std::optional<DemoSize>& demo)
 {
     const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    // A missing folder on the way is made; one that cannot be made fails at the file below.
+    QDir().mkpath(QFileInfo(absolutePath).absolutePath());
     // Made exclusively, so a file that appears meanwhile is not overwritten either.
     QFile file(absolutePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -29,11 +29,19 @@ public:
     // The caller's environment with this display and Qt's X11 platform plugin, for an X client.
     QProcessEnvironment clientEnvironment() const;
 
+    // The viewable top-level windows of process `pid` now.
+    QList<WindowId> visibleWindows(qint64 pid) const;
     // Polls until process `pid` has a viewable top-level window other than `except`, and returns
     // it; 0 when none appeared within `timeoutMs`.
     WindowId waitForWindow(qint64 pid, int timeoutMs, WindowId except = 0) const;
+    // Polls until process `pid` has a viewable top-level window titled `name`; 0 when none
+    // appeared within `timeoutMs`.
+    WindowId waitForWindowNamed(qint64 pid, const QString& name, int timeoutMs) const;
     // The window's title; empty when it cannot be read.
     QString windowName(WindowId window) const;
+    // The class part of the window's WM_CLASS (what a desktop entry's StartupWMClass names);
+    // empty when it cannot be read.
+    QString windowClass(WindowId window) const;
     // Every window on the screen with its name and geometry, for failure messages.
     QString windowTree() const;
 

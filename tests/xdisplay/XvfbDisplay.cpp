@@ -14,7 +14,7 @@ constexpr int kPollMs = 100;
 
 QString XvfbDisplay::missingProgram()
 {
-    for (const char* program : {"Xvfb", "xdotool", "import", "xwininfo"})
+    for (const char* program : {"Xvfb", "xdotool", "import", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             return QString::fromLatin1(program);
     return {};
@@ -97,19 +97,39 @@ XvfbDisplay::ToolRun XvfbDisplay::run(const QString& program, const QStringList&
     return result;
 }
 
+QList<WindowId> XvfbDisplay::visibleWindows(qint64 pid) const
+{
+    // xdotool lists the windows whose _NET_WM_PID is the process's; it ends with 1 on none.
+    const ToolRun search =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+    QList<WindowId> windows;
+    for (const QString& line : search.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (const WindowId window = line.trimmed().toULong(); window != 0)
+            windows << window;
+    }
+    return windows;
+}
+
 WindowId XvfbDisplay::waitForWindow(qint64 pid, int timeoutMs, WindowId except) const
 {
     const QDeadlineTimer deadline(timeoutMs);
     do {
-        // xdotool lists the windows whose _NET_WM_PID is the process's; it ends with 1 on none.
-        const ToolRun search = run(QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--pid"), QString::number(pid)});
-        for (const QString& line : search.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const WindowId window = line.trimmed().toULong();
-            if (window != 0 && window != except)
+        for (const WindowId window : visibleWindows(pid))
+            if (window != except)
                 return window;
-        }
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+WindowId XvfbDisplay::waitForWindowNamed(qint64 pid, const QString& name, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (const WindowId window : visibleWindows(pid))
+            if (windowName(window) == name)
+                return window;
         QThread::msleep(kPollMs);
     } while (!deadline.hasExpired());
     return 0;
@@ -122,6 +142,16 @@ QString XvfbDisplay::windowName(WindowId window) const
     if (!name.ok)
         return {};
     return name.output.endsWith(QLatin1Char('\n')) ? name.output.chopped(1) : name.output;
+}
+
+QString XvfbDisplay::windowClass(WindowId window) const
+{
+    // xprop prints: WM_CLASS(STRING) = "instance", "Class"
+    const ToolRun property =
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_CLASS")});
+    const QStringList quoted = property.output.split(QLatin1Char('"'));
+    return property.ok && quoted.size() >= 5 ? quoted[3] : QString();
 }
 
 QString XvfbDisplay::windowTree() const

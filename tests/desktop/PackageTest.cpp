@@ -1,0 +1,203 @@
+// The Debian package as CPack makes it from this build: its name, its control fields with the
+// dependencies the program needs at run time, every file of the installed layout, and the
+// desktop entry, the AppStream metainfo and the manual pages passing their own checkers.
+
+#include "Command.h"
+#include "DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAppId = QStringLiteral(TARVELO_APP_ID);
+const QString kVersion = QStringLiteral(TARVELO_VERSION);
+
+enum class Kind { File, Program, Link };
+
+struct PackagedPath {
+    QString path;
+    Kind kind;
+};
+
+// Everything the package installs, under /usr.
+std::vector<PackagedPath> expectedPaths()
+{
+    std::vector<PackagedPath> paths = {
+        {QStringLiteral("./usr/bin/Tarvelo"), Kind::Program},
+        {QStringLiteral("./usr/bin/tarvelo"), Kind::Link},
+        {QStringLiteral("./usr/bin/tarvelo-newdb"), Kind::Program},
+        {QStringLiteral("./usr/share/applications/%1.desktop").arg(kAppId), Kind::File},
+        {QStringLiteral("./usr/share/metainfo/%1.metainfo.xml").arg(kAppId), Kind::File},
+        {QStringLiteral("./usr/share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId), Kind::File},
+        {QStringLiteral("./usr/share/man/man1/tarvelo.1.gz"), Kind::File},
+        {QStringLiteral("./usr/share/man/man1/tarvelo-newdb.1.gz"), Kind::File},
+        {QStringLiteral("./usr/share/doc/tarvelo/copyright"), Kind::File},
+    };
+    for (int size : {16, 32, 48, 64, 128, 256})
+        paths.push_back(
+            {QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId),
+             Kind::File});
+    return paths;
+}
+
+// What the package must depend on: the libraries the programs link (found by dpkg-shlibdeps)
+// and what the program loads or uses without linking it.
+const char* const kDepends[] = {
+    "libc6",        "libqt6core6",     "libqt6gui6",       "libqt6widgets6",
+    "libsqlite3-0", "qt6-qpa-plugins", "fonts-liberation2"};
+
+// "drwxr-xr-x root/root 0 2026-12-15 07:00 ./usr/bin/" -> the path and the mode's first letter.
+QMap<QString, QChar> listing(const QString& contents)
+{
+    QMap<QString, QChar> entries;
+    for (const QString& line : contents.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (fields.size() >= 6)
+            entries.insert(fields[5], line.at(0));
+        if (fields.size() >= 8 && fields[6] == QLatin1String("->"))
+            entries.insert(fields[5] + QStringLiteral(" -> ") + fields[7], line.at(0));
+    }
+    return entries;
+}
+
+QStringList packageNames(const QString& relationField)
+{
+    QStringList names;
+    for (const QString& relation : relationField.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << relation.trimmed().section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+// The version of the newest release the metainfo lists (releases go newest first).
+QString newestRelease(const QString& metainfoPath)
+{
+    QFile file(metainfoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.name() == QLatin1String("release"))
+            return xml.attributes().value(QLatin1String("version")).toString();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheCheckers)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const CommandRun architecture =
+        runCommand(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
+    ASSERT_TRUE(architecture.ok) << architecture.report;
+    const CommandRun cpack =
+        runCommand(QStringLiteral(TARVELO_CPACK),
+                   {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                    QStringLiteral(TARVELO_BINARY_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
+                    work.path()});
+    ASSERT_TRUE(cpack.ok) << cpack.report;
+    const QString deb = work.filePath(
+        QStringLiteral("tarvelo_%1_%2.deb").arg(kVersion, architecture.output.trimmed()));
+    ASSERT_TRUE(QFile::exists(deb)) << "no " << deb.toStdString() << " after:\n" << cpack.report;
+
+    {
+        SCOPED_TRACE("control fields");
+        const auto field = [&](const char* name) {
+            return runCommand(QStringLiteral("dpkg-deb"),
+                              {QStringLiteral("--field"), deb, QString::fromLatin1(name)})
+                .output.trimmed();
+        };
+        EXPECT_EQ(field("Package"), QStringLiteral("tarvelo"));
+        EXPECT_EQ(field("Version"), kVersion);
+        EXPECT_FALSE(field("Maintainer").isEmpty());
+        const QString depends = field("Depends");
+        for (const char* package : kDepends)
+            EXPECT_TRUE(packageNames(depends).contains(QLatin1String(package)))
+                << package << " is missing from Depends: " << depends.toStdString();
+        EXPECT_EQ(packageNames(field("Recommends")),
+                  QStringList{QStringLiteral("qt6-translations-l10n")});
+    }
+
+    const CommandRun contents =
+        runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
+    ASSERT_TRUE(contents.ok) << contents.report;
+    const QMap<QString, QChar> entries = listing(contents.output);
+    for (const PackagedPath& expected : expectedPaths()) {
+        SCOPED_TRACE(expected.path.toStdString());
+        if (expected.kind == Kind::Link) {
+            EXPECT_EQ(entries.value(expected.path + QStringLiteral(" -> Tarvelo")),
+                      QLatin1Char('l'))
+                << contents.report;
+            continue;
+        }
+        ASSERT_TRUE(entries.contains(expected.path)) << contents.report;
+        EXPECT_EQ(entries.value(expected.path), QLatin1Char('-'));
+    }
+
+    const QString root = work.filePath(QStringLiteral("root"));
+    const CommandRun extract =
+        runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("--extract"), deb, root});
+    ASSERT_TRUE(extract.ok) << extract.report;
+    for (const PackagedPath& expected : expectedPaths()) {
+        if (expected.kind == Kind::Program) {
+            EXPECT_TRUE(QFileInfo(root + expected.path.mid(1)).isExecutable())
+                << expected.path.toStdString();
+        }
+    }
+
+    const QString desktopFile =
+        root + QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId);
+    {
+        SCOPED_TRACE("desktop entry");
+        const CommandRun validate =
+            runCommand(QStringLiteral("desktop-file-validate"), {desktopFile});
+        EXPECT_TRUE(validate.ok) << validate.report;
+        // Hints (two main categories, as asked for) are allowed; errors and warnings are not.
+        EXPECT_FALSE(validate.output.contains(QLatin1String("error:"))
+                     || validate.output.contains(QLatin1String("warning:")))
+            << validate.report;
+        const QMap<QString, QString> entry = readDesktopEntry(desktopFile);
+        const QString command = entry.value(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/usr/bin/") + command).exists())
+            << command.toStdString();
+        EXPECT_TRUE(
+            QFileInfo(root + QStringLiteral("/usr/bin/") + entry.value(QStringLiteral("TryExec")))
+                .exists());
+        EXPECT_EQ(entry.value(QStringLiteral("Icon")), kAppId);
+        EXPECT_FALSE(entry.value(QStringLiteral("Name[ru]")).isEmpty());
+        EXPECT_FALSE(entry.value(QStringLiteral("Comment[ru]")).isEmpty());
+        EXPECT_EQ(entry.value(QStringLiteral("Categories")), QStringLiteral("Office;Education;"));
+    }
+    {
+        SCOPED_TRACE("metainfo");
+        const QString metainfo =
+            root + QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId);
+        const CommandRun validate =
+            runCommand(QStringLiteral("appstreamcli"),
+                       {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+        EXPECT_TRUE(validate.ok) << validate.report;
+        // A new version needs its release entry.
+        EXPECT_EQ(newestRelease(metainfo), kVersion);
+    }
+    for (const char* page : {"tarvelo.1.gz", "tarvelo-newdb.1.gz"}) {
+        SCOPED_TRACE(page);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        const CommandRun man =
+            runCommand(QStringLiteral("man"),
+                       {QStringLiteral("--warnings"), QStringLiteral("--local-file"),
+                        root + QStringLiteral("/usr/share/man/man1/") + QString::fromLatin1(page)},
+                       60000, environment);
+        EXPECT_TRUE(man.ok) << man.report;
+        EXPECT_TRUE(man.errors.isEmpty()) << man.report;
+        EXPECT_TRUE(man.output.contains(QLatin1String("SYNOPSIS"))) << man.report;
+    }
+}
