@@ -7,6 +7,7 @@ tarvelo_packages=(
     libsqlite3-dev sqlite3
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core fonts-liberation2 xdotool x11-utils imagemagick
+    poppler-utils
 )
 
 install_missing_packages() {

@@ -1,6 +1,6 @@
 // The main program: makes today's backup of the database file, then the main window, the data
-// module and the disciplines window, in this order, and runs the event loop. An error escaping these steps ends the program with the
-// "Application Error" box and exit code 1.
+// module and the disciplines window, in this order, and runs the event loop. An error escaping
+// these steps ends the program with the "Application Error" box and exit code 1.
 
 #include "StartupBackup.h"
 #include "TApplication.h"

@@ -36,12 +36,17 @@ const std::vector<ExpectedTable> kTables = {
 
 QStringList integrityProblems(sqlite3* db)
 {
-    Statement check(db, QStringLiteral("PRAGMA integrity_check"));
     QStringList problems;
-    for (const RowValues& row : check.fetchAll()) {
-        const QString text = row[0].toString();
-        if (text != QLatin1String("ok"))
-            problems << QStringLiteral("Проверка целостности: %1").arg(text);
+    try {
+        Statement check(db, QStringLiteral("PRAGMA integrity_check"));
+        for (const RowValues& row : check.fetchAll()) {
+            const QString text = row[0].toString();
+            if (text != QLatin1String("ok"))
+                problems << QStringLiteral("Проверка целостности: %1").arg(text);
+        }
+    } catch (const EEngineError& error) {
+        // A file damaged badly enough stops the check itself.
+        problems << QStringLiteral("Проверка целостности: %1").arg(error.message());
     }
     return problems;
 }

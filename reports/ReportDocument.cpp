@@ -7,46 +7,66 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
+#include <QTextTable>
 
 namespace {
 
 // DejaVu Sans carries Cyrillic and is installed with the program's packages.
 const char* const kFontFamily = "DejaVu Sans";
 constexpr int kFontPointSize = 9;
-constexpr double kMarginMm = 15;
+constexpr int kTitlePointSize = 14;
+const QColor kOverrunColor(0xb0, 0, 0);
 
-QString rowHtml(const ReportTable& table, const ReportRow& row, bool totals)
+QTextCharFormat textFormat(bool bold, bool marked)
 {
-    QString html = QStringLiteral("<tr");
-    if (row.marked)
-        html += QStringLiteral(" style=\"color:#b00000\"");
-    html += QLatin1Char('>');
-    for (qsizetype column = 0; column < row.cells.size(); ++column) {
-        const QString text = totals ? QStringLiteral("<b>%1</b>") : QStringLiteral("%1");
-        const bool right = size_t(column) < table.numeric.size() && table.numeric[size_t(column)];
-        html += QStringLiteral("<td%1>%2</td>")
-                    .arg(right ? QStringLiteral(" align=\"right\"") : QString(),
-                         text.arg(row.cells[column].toHtmlEscaped()));
-    }
-    return html + QStringLiteral("</tr>");
+    QTextCharFormat format;
+    if (bold)
+        format.setFontWeight(QFont::Bold);
+    if (marked)
+        format.setForeground(kOverrunColor);
+    return format;
 }
 
-QString html(const ReportTable& table)
+void fillCell(QTextTable& table, int row, int column, const QString& text, bool numeric, const QTextCharFormat& format)
 {
-    QString html = QStringLiteral("<h2>%1</h2>").arg(table.title.toHtmlEscaped());
-    for (const QString& heading : table.headings)
-        html += QStringLiteral("<p>%1</p>").arg(heading.toHtmlEscaped());
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><thead><tr>");
-    for (qsizetype column = 0; column < table.columns.size(); ++column)
-        html += QStringLiteral("<th%1>%2</th>")
-                    .arg(column == table.nameColumn ? QStringLiteral(" width=\"40%\"") : QString(),
-                         table.columns[column].toHtmlEscaped());
-    html += QStringLiteral("</tr></thead>");
-    for (const ReportRow& row : table.rows)
-        html += rowHtml(table, row, false);
-    html += rowHtml(table, table.totals, true);
-    return html + QStringLiteral("</table>");
+    QTextCursor cursor = table.cellAt(row, column).firstCursorPosition();
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setAlignment(numeric ? Qt::AlignRight : Qt::AlignLeft);
+    // A number stays on one line; names and the column headings wrap between words.
+    block.setNonBreakableLines(numeric && row > 0);
+    cursor.setBlockFormat(block);
+    cursor.insertText(text, format);
+}
+
+void fillRow(QTextTable& table, int row, const ReportTable& report, const QStringList& cells,
+             const QTextCharFormat& format)
+{
+    for (int column = 0; column < cells.size() && column < table.columns(); ++column) {
+        const bool numeric = size_t(column) < report.numeric.size() && report.numeric[size_t(column)];
+        fillCell(table, row, column, cells[column], numeric, format);
+    }
+}
+
+QTextTableFormat tableFormat(const ReportTable& report)
+{
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderBrush(Qt::black);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(3);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // The headings repeat at the top of every page.
+    format.setHeaderRowCount(1);
+    QList<QTextLength> widths;
+    for (const int width : report.paperWidths)
+        widths << QTextLength(QTextLength::PercentageLength, width);
+    format.setColumnWidthConstraints(widths);
+    return format;
 }
 
 } // namespace
@@ -59,7 +79,28 @@ std::unique_ptr<QTextDocument> make(const ReportTable& table)
     QFont font(QString::fromLatin1(kFontFamily));
     font.setPointSize(kFontPointSize);
     document->setDefaultFont(font);
-    document->setHtml(html(table));
+    // Break lines between words only: a number is never cut in two.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
+
+    QTextCursor cursor(document.get());
+    QTextCharFormat title = textFormat(true, false);
+    title.setFontPointSize(kTitlePointSize);
+    cursor.insertText(table.title, title);
+    for (const QString& heading : table.headings) {
+        cursor.insertBlock();
+        cursor.insertText(heading, textFormat(false, false));
+    }
+    cursor.insertBlock();
+
+    const int columns = int(table.columns.size());
+    QTextTable* grid = cursor.insertTable(int(table.rows.size()) + 2, columns, tableFormat(table));
+    fillRow(*grid, 0, table, table.columns, textFormat(true, false));
+    int row = 1;
+    for (const ReportRow& line : table.rows)
+        fillRow(*grid, row++, table, line.cells, textFormat(false, line.marked));
+    fillRow(*grid, row, table, table.totals.cells, textFormat(true, table.totals.marked));
     return document;
 }
 
@@ -76,9 +117,8 @@ QByteArray toPdf(const ReportTable& table)
         QPdfWriter writer(&buffer);
         writer.setTitle(table.title);
         writer.setCreator(QStringLiteral("Tarvelo"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                         QPageLayout::Millimeter));
+        // The document keeps a margin of 2 cm inside the page by itself.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         print(table, writer);
     }
     return buffer.data();

@@ -1,6 +1,7 @@
 #pragma once
 // A report laid out for paper: A4 pages, a font with Cyrillic, the title and the lines under it,
-// the table with its numbers aligned right, overrun rows in red and the totals row in bold.
+// the table with its numbers aligned right and its headings on every page, overrun rows in red
+// and the totals row in bold.
 // Needs a QGuiApplication (fonts); uses no widgets.
 
 #include "ReportTable.h"

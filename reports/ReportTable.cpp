@@ -34,6 +34,7 @@ ReportTable totalsTable(const DepartmentTotals& totals)
                      QStringLiteral("Проведено"),     QStringLiteral("Осталось"),  QStringLiteral("без дисциплины"),
                      QStringLiteral("Отметка")};
     table.numeric = {false, true, true, true, true, true, false};
+    table.paperWidths = {40, 7, 11, 11, 10, 11, 10};
     const auto cells = [](const QString& name, const LoadTotals& load) {
         return QStringList{name,
                            number(load.rows),
@@ -59,7 +60,7 @@ ReportTable loadSheetTable(const LoadSheet& sheet)
                      QStringLiteral("Часы"),      QStringLiteral("Проведено"),      QStringLiteral("Осталось часов"),
                      QStringLiteral("Отметка")};
     table.numeric = {true, true, false, true, true, true, false};
-    table.nameColumn = 2;
+    table.paperWidths = {7, 9, 30, 12, 12, 12, 10};
     for (const LoadSheetRow& row : sheet.rows)
         table.rows.push_back({{optionalNumber(row.year), optionalNumber(row.semester), row.discipline,
                                optionalNumber(row.hours), optionalNumber(row.conducted), number(row.remaining),

@@ -20,7 +20,7 @@ struct ReportTable {
     QStringList headings; // lines under the title: the teacher, the period
     QStringList columns;
     std::vector<bool> numeric; // per column: a number, aligned right
-    int nameColumn = 0;        // the column of names, given the most room on paper
+    std::vector<int> paperWidths; // per column: its share of the page's width, in percent
     std::vector<ReportRow> rows;
     ReportRow totals;
 };

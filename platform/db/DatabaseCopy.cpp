@@ -53,6 +53,10 @@ void copy(sqlite3* source, const QString& target)
 {
     const QFileInfo targetInfo(target);
     const QString absoluteTarget = targetInfo.absoluteFilePath();
+    // Renaming the copy over the open file itself would pull it away from every connection.
+    const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
+    if (!sourcePath.isEmpty() && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
+        throw copyError(absoluteTarget, QStringLiteral("это и есть копируемый файл"));
     QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
                              + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
