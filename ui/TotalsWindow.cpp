@@ -46,7 +46,6 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();
-    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     QPushButton* csv = button(QStringLiteral("Сохранить CSV…"), QStringLiteral("csvButton"), this);
     QPushButton* pdf = button(QStringLiteral("Сохранить PDF…"), QStringLiteral("pdfButton"), this);
@@ -117,6 +116,8 @@ void TotalsWindow::readTotals()
 {
     m_connection.open();
     m_model->setTable(totalsTable(TotalsQuery::read(m_connection.handle(), chosenPeriod())));
+    // The names take the room the numbers leave.
+    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QString TotalsWindow::fileBaseName() const
