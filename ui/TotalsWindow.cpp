@@ -12,8 +12,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+constexpr int kNumberWidth = 80; // ten digits
+constexpr int kPadding = 16;
 
 QPushButton* button(const QString& text, const QString& objectName, QWidget* parent)
 {
@@ -116,8 +120,13 @@ void TotalsWindow::readTotals()
 {
     m_connection.open();
     m_model->setTable(totalsTable(TotalsQuery::read(m_connection.handle(), chosenPeriod())));
-    // The names take the room the numbers leave.
-    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The numbers' columns as wide as their headings; the names take the room they leave.
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int column = 1; column < m_model->columnCount(); ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        header->resizeSection(column, std::max(kNumberWidth, header->fontMetrics().horizontalAdvance(title) + kPadding));
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QString TotalsWindow::fileBaseName() const
