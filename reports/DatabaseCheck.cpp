@@ -53,7 +53,8 @@ QStringList integrityProblems(sqlite3* db)
 
 bool tableExists(sqlite3* db, const QString& table)
 {
-    Statement find(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+    Statement find(db,
+                   QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"));
     find.bind(1, table);
     return !find.fetchAll().empty();
 }
@@ -71,7 +72,8 @@ QStringList tableProblems(sqlite3* db, const ExpectedTable& expected)
     if (!tableExists(db, table))
         return {QStringLiteral("Нет таблицы «%1»").arg(table)};
     // The table's columns as the program's queries describe them, without reading a row.
-    const Statement describe(db, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(EngineSchema::quoted(table)));
+    const Statement describe(
+        db, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(EngineSchema::quoted(table)));
     const std::vector<ColumnInfo> columns = describe.columns();
     QStringList problems;
     for (const ExpectedColumn& column : expected.columns) {
@@ -82,8 +84,9 @@ QStringList tableProblems(sqlite3* db, const ExpectedTable& expected)
             problems << QStringLiteral("В таблице «%1» нет столбца «%2»").arg(table, name);
         else if (!accepted(found->type, column.kind))
             problems << QStringLiteral("Столбец «%1» таблицы «%2» имеет неподходящий тип %3")
-                            .arg(name, table, found->declaredType.isEmpty() ? QStringLiteral("(не указан)")
-                                                                             : found->declaredType);
+                            .arg(name, table,
+                                 found->declaredType.isEmpty() ? QStringLiteral("(не указан)")
+                                                               : found->declaredType);
     }
     return problems;
 }

@@ -31,7 +31,8 @@ qint64 findTeacher(sqlite3* db, const QString& nameOrKey)
         if (!byKey.fetchAll().empty())
             return key;
     }
-    Statement byName(db, QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО = ? ORDER BY Код"));
+    Statement byName(db,
+                     QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО = ? ORDER BY Код"));
     byName.bind(1, nameOrKey);
     const std::vector<RowValues> found = byName.fetchAll();
     if (found.empty())
@@ -40,8 +41,9 @@ qint64 findTeacher(sqlite3* db, const QString& nameOrKey)
         QStringList keys;
         for (const RowValues& row : found)
             keys << row[0].toString();
-        throw EReportError(QStringLiteral("Преподавателей с именем «%1» несколько (коды %2); укажите код")
-                                 .arg(nameOrKey, keys.join(QStringLiteral(", "))));
+        throw EReportError(
+            QStringLiteral("Преподавателей с именем «%1» несколько (коды %2); укажите код")
+                .arg(nameOrKey, keys.join(QStringLiteral(", "))));
     }
     return found.front()[0].toLongLong();
 }
@@ -59,12 +61,14 @@ LoadSheet read(sqlite3* db, qint64 teacherKey, const ReportPeriod& period)
     sheet.teacherName = names.front()[0].toString();
     sheet.period = period;
 
-    Statement rows(db, QStringLiteral("SELECT Тарвело.Год, Тарвело.Семестр, Дисциплина.Дисциплина, Дисциплина.Часы,\n"
-                                      "       Тарвело.Проведено, Дисциплина.Код IS NULL\n"
-                                      "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
-                                      "WHERE Тарвело.Преподаватель = ?1\n"
-                                      "  AND (?2 IS NULL OR Тарвело.Год = ?2) AND (?3 IS NULL OR Тарвело.Семестр = ?3)\n"
-                                      "ORDER BY Тарвело.Код"));
+    Statement rows(
+        db, QStringLiteral(
+                "SELECT Тарвело.Год, Тарвело.Семестр, Дисциплина.Дисциплина, Дисциплина.Часы,\n"
+                "       Тарвело.Проведено, Дисциплина.Код IS NULL\n"
+                "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
+                "WHERE Тарвело.Преподаватель = ?1\n"
+                "  AND (?2 IS NULL OR Тарвело.Год = ?2) AND (?3 IS NULL OR Тарвело.Семестр = ?3)\n"
+                "ORDER BY Тарвело.Код"));
     rows.bind(1, teacherKey);
     rows.bind(2, optionalValue(period.year));
     rows.bind(3, optionalValue(period.semester));

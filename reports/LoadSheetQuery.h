@@ -12,11 +12,11 @@
 struct sqlite3;
 
 struct LoadSheetRow {
-    QVariant year;       // null when not set
-    QVariant semester;   // null when not set
-    QString discipline;  // empty when the row has no discipline
-    QVariant hours;      // the discipline's hours; null without a discipline
-    QVariant conducted;  // null when not set
+    QVariant year; // null when not set
+    QVariant semester; // null when not set
+    QString discipline; // empty when the row has no discipline
+    QVariant hours; // the discipline's hours; null without a discipline
+    QVariant conducted; // null when not set
     qint64 remaining = 0; // hours less conducted, an empty value counting as 0
 };
 

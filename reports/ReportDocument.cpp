@@ -30,7 +30,8 @@ QTextCharFormat textFormat(bool bold, bool marked)
     return format;
 }
 
-void fillCell(QTextTable& table, int row, int column, const QString& text, bool numeric, const QTextCharFormat& format)
+void fillCell(QTextTable& table, int row, int column, const QString& text, bool numeric,
+              const QTextCharFormat& format)
 {
     QTextCursor cursor = table.cellAt(row, column).firstCursorPosition();
     QTextBlockFormat block = cursor.blockFormat();
@@ -45,7 +46,8 @@ void fillRow(QTextTable& table, int row, const ReportTable& report, const QStrin
              const QTextCharFormat& format)
 {
     for (int column = 0; column < cells.size() && column < table.columns(); ++column) {
-        const bool numeric = size_t(column) < report.numeric.size() && report.numeric[size_t(column)];
+        const bool numeric =
+            size_t(column) < report.numeric.size() && report.numeric[size_t(column)];
         fillCell(table, row, column, cells[column], numeric, format);
     }
 }
@@ -118,7 +120,8 @@ QByteArray toPdf(const ReportTable& table)
         writer.setTitle(table.title);
         writer.setCreator(QStringLiteral("Tarvelo"));
         // The document keeps a margin of 2 cm inside the page by itself.
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         print(table, writer);
     }
     return buffer.data();

@@ -5,7 +5,7 @@
 #include <optional>
 
 struct ReportPeriod {
-    std::optional<int> year;     // none: all years
+    std::optional<int> year; // none: all years
     std::optional<int> semester; // none: both semesters
 
     // As a report's heading says it: "2025 год, 1 семестр", "все годы, оба семестра".

@@ -17,15 +17,18 @@ QString statement()
 {
     // The load rows are summed first, per teacher key, and only the teachers found are joined
     // in; a row without a discipline (none set, or a key that names none) counts with 0 hours.
+    // The unary plus keeps SQLite from walking the teacher index, which reads the whole table
+    // in random order: one pass over the table and a sort is three times as fast.
     return QStringLiteral(
-        "SELECT Преподаватель.Код, Преподаватель.ФИО, n.Строк, n.Часы, n.Проведено, n.БезДисциплины\n"
+        "SELECT Преподаватель.Код, Преподаватель.ФИО, n.Строк, n.Часы, n.Проведено, "
+        "n.БезДисциплины\n"
         "FROM (SELECT Тарвело.Преподаватель AS Код, count(*) AS Строк,\n"
         "             coalesce(sum(Дисциплина.Часы), 0) AS Часы,\n"
         "             coalesce(sum(Тарвело.Проведено), 0) AS Проведено,\n"
         "             count(*) - count(Дисциплина.Код) AS БезДисциплины\n"
         "      FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
         "      WHERE (?1 IS NULL OR Тарвело.Год = ?1) AND (?2 IS NULL OR Тарвело.Семестр = ?2)\n"
-        "      GROUP BY Тарвело.Преподаватель) AS n\n"
+        "      GROUP BY +Тарвело.Преподаватель) AS n\n"
         "JOIN Преподаватель ON Преподаватель.Код = n.Код\n"
         "ORDER BY Преподаватель.ФИО, Преподаватель.Код");
 }
@@ -55,7 +58,8 @@ DepartmentTotals read(sqlite3* db, const ReportPeriod& period)
 
 std::vector<int> years(sqlite3* db)
 {
-    Statement query(db, QStringLiteral("SELECT DISTINCT Год FROM Тарвело WHERE Год IS NOT NULL ORDER BY Год"));
+    Statement query(
+        db, QStringLiteral("SELECT DISTINCT Год FROM Тарвело WHERE Год IS NOT NULL ORDER BY Год"));
     std::vector<int> result;
     for (const RowValues& row : query.fetchAll())
         result.push_back(row[0].toInt());

@@ -19,8 +19,8 @@ void ReportDestinations::install(ReportDestinations* destinations)
     s_installed = destinations;
 }
 
-QString QtReportDestinations::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                           const QString& filter)
+QString QtReportDestinations::saveFileName(QWidget* parent, const QString& caption,
+                                           const QString& suggested, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }

@@ -12,8 +12,7 @@ public:
     virtual ~ReportDestinations() = default;
     // A file to write, the user having confirmed replacing an existing one; empty when cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                 const QString& filter)
-        = 0;
+                                 const QString& filter) = 0;
     // The user chooses and sets up a printer, or a PDF file in its place; false when cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 

@@ -33,13 +33,17 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
         return {};
     const ReportRow& row = rowAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return index.column() < row.cells.size() ? row.cells[index.column()] : QString();
+    case Qt::DisplayRole:
+        return index.column() < row.cells.size() ? row.cells[index.column()] : QString();
     case Qt::TextAlignmentRole: {
-        const bool numeric = size_t(index.column()) < m_table.numeric.size() && m_table.numeric[size_t(index.column())];
+        const bool numeric = size_t(index.column()) < m_table.numeric.size()
+                             && m_table.numeric[size_t(index.column())];
         return QVariant::fromValue(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
     }
-    case Qt::ForegroundRole: return row.marked ? QVariant(QBrush(QColor(0xb0, 0, 0))) : QVariant();
-    case Qt::BackgroundRole: return row.marked ? QVariant(QBrush(QColor(0xff, 0xe4, 0xe1))) : QVariant();
+    case Qt::ForegroundRole:
+        return row.marked ? QVariant(QBrush(QColor(0xb0, 0, 0))) : QVariant();
+    case Qt::BackgroundRole:
+        return row.marked ? QVariant(QBrush(QColor(0xff, 0xe4, 0xe1))) : QVariant();
     case Qt::FontRole: {
         if (size_t(index.row()) < m_table.rows.size())
             return {};
@@ -47,13 +51,15 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
         bold.setBold(true);
         return bold;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_table.columns.size())
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
+        || section >= m_table.columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return m_table.columns[section];
 }

@@ -17,9 +17,10 @@ void run(const QString& databasePath, const QDate& today)
     try {
         DailyBackup(databasePath).makeIfDue(today);
     } catch (const Exception& error) {
-        Dialogs::current().error(ErrorDisplay::title(),
-                                 ErrorDisplay::withPeriod(QStringLiteral("Резервная копия базы данных не сделана: ")
-                                                          + error.message()));
+        Dialogs::current().error(
+            ErrorDisplay::title(),
+            ErrorDisplay::withPeriod(QStringLiteral("Резервная копия базы данных не сделана: ")
+                                     + error.message()));
     }
 }
 

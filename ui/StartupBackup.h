@@ -8,6 +8,7 @@
 
 namespace StartupBackup {
 
-void run(const QString& databasePath = QStringLiteral("db.mdb"), const QDate& today = QDate::currentDate());
+void run(const QString& databasePath = QStringLiteral("db.mdb"),
+         const QDate& today = QDate::currentDate());
 
 } // namespace StartupBackup

@@ -81,7 +81,8 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
             guarded([this] { ReportActions::saveCsv(this, m_model->table(), fileBaseName()); }));
     connect(pdf, &QPushButton::clicked, this,
             guarded([this] { ReportActions::savePdf(this, m_model->table(), fileBaseName()); }));
-    connect(print, &QPushButton::clicked, this, guarded([this] { ReportActions::print(this, m_model->table()); }));
+    connect(print, &QPushButton::clicked, this,
+            guarded([this] { ReportActions::print(this, m_model->table()); }));
 
     m_year->addItem(QStringLiteral("все годы"));
     ErrorDisplay::guard([this] { refresh(); });
@@ -124,7 +125,9 @@ void TotalsWindow::readTotals()
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 1; column < m_model->columnCount(); ++column) {
         const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-        header->resizeSection(column, std::max(kNumberWidth, header->fontMetrics().horizontalAdvance(title) + kPadding));
+        header->resizeSection(
+            column,
+            std::max(kNumberWidth, header->fontMetrics().horizontalAdvance(title) + kPadding));
     }
     header->setSectionResizeMode(0, QHeaderView::Stretch);
 }

@@ -10,8 +10,7 @@
 
 DailyBackup::DailyBackup(const QString& databasePath, int keep)
     : m_databasePath(QFileInfo(databasePath).absoluteFilePath()), m_keep(keep)
-{
-}
+{}
 
 QString DailyBackup::folder() const
 {

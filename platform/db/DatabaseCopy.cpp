@@ -55,17 +55,18 @@ void copy(sqlite3* source, const QString& target)
     const QString absoluteTarget = targetInfo.absoluteFilePath();
     // Renaming the copy over the open file itself would pull it away from every connection.
     const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
-    if (!sourcePath.isEmpty() && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
+    if (!sourcePath.isEmpty()
+        && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
         throw copyError(absoluteTarget, QStringLiteral("это и есть копируемый файл"));
-    QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                             + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.")
+                             + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         throw copyError(absoluteTarget, temporary.errorString());
     temporary.close();
 
     sqlite3* destination = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(temporary.fileName()).constData(), &destination,
-                                   SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(temporary.fileName()).constData(),
+                                   &destination, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(destination, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw copyError(absoluteTarget, QString::fromUtf8(sqlite3_errstr(rc)));

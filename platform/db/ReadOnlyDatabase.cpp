@@ -15,13 +15,15 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString& path)
 {
     const QString absolutePath = QFileInfo(path).absoluteFilePath();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(absolutePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc =
+        sqlite3_open_v2(absolutePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw EngineMessages::openError(absolutePath, rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    const int readRc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    const int readRc =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     if (readRc != SQLITE_OK) {
         if ((readRc & 0xff) == SQLITE_NOTADB)
             throw EngineMessages::openError(absolutePath, readRc);

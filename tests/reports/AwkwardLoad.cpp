@@ -9,15 +9,17 @@ qint64 teacher(const TempDatabase& db, const QString& name)
 
 qint64 discipline(const TempDatabase& db, const QString& name, const QVariant& hours)
 {
-    return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), {name, hours});
+    return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
+                     {name, hours});
 }
 
 void load(const TempDatabase& db, qint64 teacher, const QVariant& discipline, const QVariant& year,
           const QVariant& semester, const QVariant& conducted)
 {
-    db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                             "VALUES(?, ?, ?, ?, ?)"),
-              {year, semester, discipline, teacher, conducted});
+    db.insert(
+        QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                       "VALUES(?, ?, ?, ?, ?)"),
+        {year, semester, discipline, teacher, conducted});
 }
 
 } // namespace
@@ -54,6 +56,7 @@ AwkwardLoad::AwkwardLoad(const TempDatabase& db)
     load(db, twinA, physics, 2024, 1, 1);
     load(db, twinB, analysis, 2025, 1, 2);
     // A row of no teacher belongs to nobody's total.
-    db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Проведено) VALUES(2025, 1, ?, 4)"),
+    db.insert(QStringLiteral(
+                  "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Проведено) VALUES(2025, 1, ?, 4)"),
               {physics});
 }

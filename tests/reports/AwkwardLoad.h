@@ -12,11 +12,11 @@
 struct AwkwardLoad {
     explicit AwkwardLoad(const TempDatabase& db);
 
-    qint64 ivanov = 0;   // load in both years and semesters, one row without discipline
-    qint64 petrova = 0;  // more conducted than planned: negative remaining
-    qint64 quoted = 0;   // a name with ";" and a quote
-    qint64 idle = 0;     // no load rows at all
-    qint64 huge = 0;     // three rows of 2,000,000,000 hours each
-    qint64 twinA = 0;    // two teachers of one name
+    qint64 ivanov = 0; // load in both years and semesters, one row without discipline
+    qint64 petrova = 0; // more conducted than planned: negative remaining
+    qint64 quoted = 0; // a name with ";" and a quote
+    qint64 idle = 0; // no load rows at all
+    qint64 huge = 0; // three rows of 2,000,000,000 hours each
+    qint64 twinA = 0; // two teachers of one name
     qint64 twinB = 0;
 };

@@ -29,11 +29,13 @@ CopyFacts factsOf(const QString& path)
 {
     sqlite3* db = nullptr;
     CopyFacts facts;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-            facts.integrity = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            facts.integrity =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
         stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM Тарвело", -1, &stmt, nullptr);
@@ -102,13 +104,15 @@ TEST_F(BackupTest, CopyWhileAnotherConnectionWritesIsSound)
     std::atomic<int> batches = 0;
     std::thread writer([&] {
         sqlite3* second = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &second, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &second, SQLITE_OPEN_READWRITE,
+                        nullptr);
         sqlite3_busy_timeout(second, 5000);
         while (!stop) {
             sqlite3_exec(second, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (int i = 0; i < kBatch; ++i)
-                sqlite3_exec(second, "INSERT INTO Тарвело(Год, Проведено) VALUES(2025, randomblob(200))", nullptr,
-                             nullptr, nullptr);
+                sqlite3_exec(second,
+                             "INSERT INTO Тарвело(Год, Проведено) VALUES(2025, randomblob(200))",
+                             nullptr, nullptr, nullptr);
             if (sqlite3_exec(second, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
                 ++batches;
             else
@@ -157,7 +161,8 @@ TEST_F(BackupTest, ACopyReplacesAnOlderFileOfTheChosenName)
     }
     DatabaseCopy::copyFile(db.path(), path);
     EXPECT_EQ(factsOf(path).loadRows, 5);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("copy.mdb")});
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("copy.mdb")});
 }
 
 TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnErrorNamingIt)
@@ -170,7 +175,8 @@ TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnErrorNamingIt)
         DailyBackup(db.path()).makeIfDue(QDate(2026, 12, 15));
         FAIL() << "no error";
     } catch (const Exception& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("backups"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("backups")))
+            << error.message().toStdString();
     }
 }
 

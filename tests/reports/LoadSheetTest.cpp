@@ -69,10 +69,13 @@ TEST_P(FindTeacherTest, ByKeyOrFullName)
         LoadSheetQuery::findTeacher(handle(), text);
         FAIL() << "no error";
     } catch (const EReportError& error) {
-        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.message))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.message)))
+            << error.message().toStdString();
     }
 }
 
+// One case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindTeacherTest,
     ::testing::Values(FindCase{"Key", "%key", &AwkwardLoad::petrova, ""},
@@ -83,5 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"SqlInName", "x' OR 1=1 --", nullptr, "не найден"},
                       FindCase{"Namesakes", "Кузнецов Иван", nullptr, "несколько"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

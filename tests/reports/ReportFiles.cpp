@@ -35,7 +35,8 @@ std::vector<QStringList> parseCsv(const QString& text)
         } else if (c == QLatin1Char(';')) {
             fields << field;
             field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size()
+                   && text[i + 1] == QLatin1Char('\n')) {
             fields << field;
             field.clear();
             lines.push_back(fields);

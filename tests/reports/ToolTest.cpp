@@ -47,11 +47,13 @@ TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath(QStringLiteral("other.mdb"));
     ASSERT_TRUE(QFile::copy(db.path(), copy));
-    const ToolRun result = run({"--teacher", "Иванов Пётр", "--csv", "s.csv", "--pdf", "s.pdf", copy});
+    const ToolRun result =
+        run({"--teacher", "Иванов Пётр", "--csv", "s.csv", "--pdf", "s.pdf", copy});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("s.csv")),
               CsvWriter::toCsv(loadSheetTable(LoadSheetQuery::read(handle(), load.ivanov, {}))));
-    const QString text = ReportFiles::popplerOutput(QStringLiteral("pdftotext"), {path("s.pdf"), "-"}).simplified();
+    const QString text =
+        ReportFiles::popplerOutput(QStringLiteral("pdftotext"), {path("s.pdf"), "-"}).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Лист нагрузки")));
     EXPECT_TRUE(text.contains(QStringLiteral("Иванов Пётр")));
     EXPECT_TRUE(text.contains(QStringLiteral(" 288 125 163 "))) << text.toStdString();
@@ -104,10 +106,12 @@ void widenColumn(const TempDatabase& db)
 void corruptPages(const TempDatabase& db)
 {
     for (int i = 0; i < 300; ++i)
-        db.exec(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {QString(200, QLatin1Char('x'))});
+        db.exec(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"),
+                {QString(200, QLatin1Char('x'))});
     db.exec(QStringLiteral("CREATE INDEX ФИО_индекс ON Преподаватель(ФИО)"));
-    const qint64 rootPage = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'ФИО_индекс'"))
-                                .toLongLong();
+    const qint64 rootPage =
+        db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'ФИО_индекс'"))
+            .toLongLong();
     const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
     QFile file(db.path());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -115,6 +119,8 @@ void corruptPages(const TempDatabase& db)
     file.write(QByteArray(int(pageSize) - 200, '\x5a'));
 }
 
+// One case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, ToolFaultTest,
     ::testing::Values(
@@ -146,5 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CheckDamagedFile", {"--check", "db.mdb"}, 1, "Проверка целостности", corruptPages},
         FaultCase{"CheckWithReportOptions", {"--check", "db.mdb", "--csv", "out.csv"}, 2, "--check", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

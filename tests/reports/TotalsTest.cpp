@@ -1,8 +1,8 @@
 // The totals against sums computed here, row by row, from the stored rows read with plain
 // SQLite: no aggregate of the engine's takes part in the expected figures.
 
-#include "ReportsFixture.h"
 #include "ReportTable.h"
+#include "ReportsFixture.h"
 #include "TotalsQuery.h"
 
 #include <map>
@@ -25,8 +25,8 @@ std::map<qint64, Expected> expectedTotals(const TempDatabase& db, const ReportPe
         hours[row[0].toLongLong()] = row[1];
 
     std::map<qint64, Expected> expected;
-    for (const QVariantList& row :
-         db.rows(QStringLiteral("SELECT Преподаватель, Дисциплина, Год, Семестр, Проведено FROM Тарвело"))) {
+    for (const QVariantList& row : db.rows(QStringLiteral(
+             "SELECT Преподаватель, Дисциплина, Год, Семестр, Проведено FROM Тарвело"))) {
         if (period.year && (!row[2].isValid() || row[2].toInt() != *period.year))
             continue;
         if (period.semester && (!row[3].isValid() || row[3].toInt() != *period.semester))
@@ -85,7 +85,8 @@ TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
 
 TEST_P(TotalsTest, ListTeachersInNameOrder)
 {
-    const DepartmentTotals totals = TotalsQuery::read(handle(), {GetParam().year, GetParam().semester});
+    const DepartmentTotals totals =
+        TotalsQuery::read(handle(), {GetParam().year, GetParam().semester});
     for (size_t i = 1; i < totals.teachers.size(); ++i)
         EXPECT_LE(totals.teachers[i - 1].name, totals.teachers[i].name) << i;
 }
@@ -117,7 +118,8 @@ TEST_F(TotalsCases, HoldTheAwkwardRowsAsIntended)
     const DepartmentTotals all = TotalsQuery::read(handle(), {});
     const TeacherTotals& ivanov = teacher(all, load.ivanov);
     EXPECT_EQ(ivanov.load.rows, 6);
-    EXPECT_EQ(ivanov.load.hours, 144 + 72 + 72); // the hourless discipline and the two without add 0
+    EXPECT_EQ(ivanov.load.hours,
+              144 + 72 + 72); // the hourless discipline and the two without add 0
     EXPECT_EQ(ivanov.load.conducted, 100 + 10 + 5 + 3 + 7);
     EXPECT_EQ(ivanov.load.withoutDiscipline, 2);
     EXPECT_EQ(teacher(all, load.petrova).load.remaining(), 144 + 72 - 110);

@@ -21,7 +21,8 @@ TEST_F(TotalsPictureTest, SummaryMenuItemOpensTheTotalsWindow)
 {
     const QString clickError = m_display->click(m_mainWindow, kTotalsItemX, kMenuBarMiddleY);
     ASSERT_TRUE(clickError.isEmpty()) << clickError.toStdString();
-    const WindowId totals = m_display->waitForWindow(m_program->pid(), kWindowTimeoutMs, m_mainWindow);
+    const WindowId totals =
+        m_display->waitForWindow(m_program->pid(), kWindowTimeoutMs, m_mainWindow);
     ASSERT_NE(totals, 0u) << "a click on \"Сводка\" showed no window\n" << screenState();
     ASSERT_EQ(m_display->windowName(totals).toStdString(), "Сводка нагрузки") << screenState();
 

@@ -27,7 +27,8 @@ public:
     AnsweringDestinations() { install(this); }
     ~AnsweringDestinations() override { install(nullptr); }
 
-    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString&) override
+    QString saveFileName(QWidget*, const QString&, const QString& suggested,
+                         const QString&) override
     {
         suggestions << suggested;
         return answer.isEmpty() ? QString() : path();
@@ -51,7 +52,8 @@ public:
 QString pdfText(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -76,7 +78,8 @@ protected:
         addLoad(ivanov, physics, 30);
         addLoad(ivanov, analysis, QVariant());
         addLoad(petrov, physics, 100); // more conducted than planned
-        db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель, Проведено) VALUES(2024, 2, ?, 5)"),
+        db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель, Проведено) "
+                                 "VALUES(2024, 2, ?, 5)"),
                   {petrov});
         start();
     }
@@ -84,7 +87,8 @@ protected:
     // Clicks the item in the menu bar, as a user does.
     void clickMenu(TMenuItem* item)
     {
-        QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {}, Form1->MainMenu1->actionGeometry(item).center());
+        QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
+                          Form1->MainMenu1->actionGeometry(item).center());
     }
     TotalsWindow* openTotals()
     {
@@ -149,15 +153,18 @@ TEST_F(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheFileAgain)
 
     year->setCurrentIndex(year->findText(QStringLiteral("2024")));
     emit year->activated(year->currentIndex());
-    EXPECT_EQ(shown(*window), (std::vector<QStringList>{{"Петров Пётр", "1", "0", "5", "-5", "1", "сверх плана"},
-                                                         {"Итого", "1", "0", "5", "-5", "1", "сверх плана"}}));
+    EXPECT_EQ(shown(*window),
+              (std::vector<QStringList>{{"Петров Пётр", "1", "0", "5", "-5", "1", "сверх плана"},
+                                        {"Итого", "1", "0", "5", "-5", "1", "сверх плана"}}));
 
     // Another program adds a row; the window shows it after "Обновить", the chosen year kept.
     addLoad(ivanov, physics, 1);
-    db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                           "VALUES(2024, 1, ?, ?, 2)"),
-            {analysis, ivanov});
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    db.exec(
+        QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                       "VALUES(2024, 1, ?, ?, 2)"),
+        {analysis, ivanov});
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(year->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(shown(*window).size(), 3u);
     EXPECT_EQ(shown(*window).back()[2], QStringLiteral("144"));
@@ -172,7 +179,8 @@ TEST_F(ReportsMenuTest, SummaryNeverWritesTheFile)
 {
     const QByteArray before = fileHash(db.path());
     TotalsWindow* window = openTotals();
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                      Qt::LeftButton);
     window->close();
     clickMenu(Form1->N2);
     EXPECT_EQ(fileHash(db.path()), before);
@@ -187,13 +195,15 @@ TEST_F(ReportsMenuTest, SummarySavedAsCsvAndPdf)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(QString::fromUtf8(lines[2]).trimmed(), QStringLiteral("Петров Пётр;2;72;105;-33;1;сверх плана"));
+    EXPECT_EQ(QString::fromUtf8(lines[2]).trimmed(),
+              QStringLiteral("Петров Пётр;2;72;105;-33;1;сверх плана"));
 
     destinations.answer = QStringLiteral("сводка.pdf");
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("pdfButton")), Qt::LeftButton);
     const QString text = pdfText(destinations.path());
     EXPECT_TRUE(text.contains(QStringLiteral("Иванов Иван"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Итого\\s+4\\s+288\\s+135\\s+153\\s+1"))))
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Итого\\s+4\\s+288\\s+135\\s+153\\s+1"))))
         << text.toStdString();
     EXPECT_EQ(destinations.suggestions, (QStringList{"сводка.csv", "сводка.pdf"}));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -203,7 +213,8 @@ TEST_F(ReportsMenuTest, CancelledSaveWritesNothingAndSaysNothing)
 {
     TotalsWindow* window = openTotals();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("csvButton")), Qt::LeftButton);
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("printButton")),
+                      Qt::LeftButton);
     EXPECT_TRUE(QDir(destinations.folder.path()).isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -215,9 +226,12 @@ TEST_F(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
     clickMenu(Form1->N3);
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
     const QString text = pdfText(destinations.path());
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Лист нагрузки\\s+Иванов Иван")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2025\\s+1\\s+Физика\\s+72\\s+30\\s+42"))));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Итого.*216\\s+30\\s+186")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Лист нагрузки\\s+Иванов Иван"))))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("2025\\s+1\\s+Физика\\s+72\\s+30\\s+42"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Итого.*216\\s+30\\s+186"))))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
 }
 
@@ -239,7 +253,8 @@ TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
 
     sqlite3* copy = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(destinations.path()).constData(), &copy, SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(destinations.path()).constData(), &copy,
+                              SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
     QStringList names;
     sqlite3_stmt* stmt = nullptr;
@@ -248,7 +263,8 @@ TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
         names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     sqlite3_close(copy);
-    EXPECT_EQ(names, (QStringList{"Петров Пётр", "Иванов Иван", "Без нагрузки", "Набранный Не Сохранённый"}));
+    EXPECT_EQ(names, (QStringList{"Петров Пётр", "Иванов Иван", "Без нагрузки",
+                                  "Набранный Не Сохранённый"}));
 }
 
 TEST_F(ReportsMenuTest, CopyOverTheOpenFileItselfIsRefused)
@@ -284,7 +300,8 @@ TEST_F(StartupBackupTest, AFailedCopyIsShownOnceAndTheStartGoesOn)
     StartupBackup::run(db.path(), day);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes.front().kind, RecordingDialogs::Kind::Error);
-    EXPECT_TRUE(dialogs.texts().front().startsWith(QStringLiteral("Резервная копия базы данных не сделана")));
+    EXPECT_TRUE(dialogs.texts().front().startsWith(
+        QStringLiteral("Резервная копия базы данных не сделана")));
 }
 
 TEST_F(StartupBackupTest, AMissingFileIsLeftToTheConnection)

@@ -47,7 +47,9 @@ void measureTotals(const BenchSize& size, const QString& databasePath)
     RawSqlite raw(databasePath);
     const QString statement = TotalsQuery::statement();
     size_t rawRows = 0;
-    const double rawMs = medianMs(runs, [&] { rawRows = raw.fetch(statement, {kYear, QVariant()}); });
+    const double rawMs = medianMs(runs, [&] {
+        rawRows = raw.fetch(statement, {kYear, QVariant()});
+    });
     if (ourRows != rawRows)
         throw std::runtime_error("the totals differ from the raw statement's rows");
     std::printf("totals %s %.3f %.3f %.2f\n", qPrintable(size.name), ours, rawMs, ours / rawMs);

@@ -51,10 +51,14 @@ int runReportCommand(const ReportOptions& options, QTextStream& out, QTextStream
 {
     try {
         switch (options.action) {
-        case ReportOptions::Action::Help: out << reportUsage(); return 0;
-        case ReportOptions::Action::Check: return check(options, out, err);
+        case ReportOptions::Action::Help:
+            out << reportUsage();
+            return 0;
+        case ReportOptions::Action::Check:
+            return check(options, out, err);
         case ReportOptions::Action::Totals:
-        case ReportOptions::Action::Teacher: return writeReport(options, out);
+        case ReportOptions::Action::Teacher:
+            return writeReport(options, out);
         }
     } catch (const Exception& error) {
         err << QStringLiteral("tarvelo-report: ") << error.message() << '\n';

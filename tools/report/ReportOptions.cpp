@@ -78,11 +78,12 @@ private:
         using Action = ReportOptions::Action;
         if (!m_actionGiven)
             throw UsageError(QStringLiteral("укажите --totals, --teacher или --check"));
-        const bool report = m_options.action == Action::Totals || m_options.action == Action::Teacher;
+        const bool report =
+            m_options.action == Action::Totals || m_options.action == Action::Teacher;
         if (report && m_options.csvPath.isEmpty() && m_options.pdfPath.isEmpty())
             throw UsageError(QStringLiteral("укажите файл отчёта: --csv FILE или --pdf FILE"));
-        const bool extras = m_options.period.year || m_options.period.semester || !m_options.csvPath.isEmpty()
-                            || !m_options.pdfPath.isEmpty();
+        const bool extras = m_options.period.year || m_options.period.semester
+                            || !m_options.csvPath.isEmpty() || !m_options.pdfPath.isEmpty();
         if (m_options.action == Action::Check && extras)
             throw UsageError(QStringLiteral("--check не принимает других параметров"));
     }
@@ -105,7 +106,8 @@ QString reportUsage()
     return QStringLiteral(
         "Использование:\n"
         "  tarvelo-report --totals [--year Y] [--semester S] [--csv FILE] [--pdf FILE] [DB]\n"
-        "  tarvelo-report --teacher ФИО-ИЛИ-КОД [--year Y] [--semester S] [--csv FILE] [--pdf FILE] [DB]\n"
+        "  tarvelo-report --teacher ФИО-ИЛИ-КОД [--year Y] [--semester S] [--csv FILE] [--pdf "
+        "FILE] [DB]\n"
         "  tarvelo-report --check DB\n"
         "\n"
         "  --totals      сводка нагрузки: по строке на преподавателя и итог кафедры\n"
