@@ -1,8 +1,10 @@
-// The totals window of the real program, opened by a click on "Сводка" in the menu bar, and its
-// picture saved as a PNG file beside the other windows' pictures.
+// The real program's additions as a user meets them: today's backup made at start, and the
+// totals window opened by a click on "Сводка" in the menu bar, its picture saved as a PNG file
+// beside the other windows' pictures.
 
 #include "ProgramFixture.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QImage>
 
@@ -15,7 +17,18 @@ constexpr int kMenuBarMiddleY = 10;
 
 } // namespace
 
+using BackupAtStartTest = ProgramFixture;
 using TotalsPictureTest = ProgramFixture;
+
+TEST_F(BackupAtStartTest, TodaysBackupStandsBesideTheDatabase)
+{
+    const QFileInfo database(m_program->databasePath());
+    const QString backup = database.absolutePath() + QStringLiteral("/backups/db-")
+                           + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".mdb");
+    EXPECT_TRUE(QFileInfo::exists(backup)) << backup.toStdString();
+    EXPECT_EQ(QFileInfo(backup).size(), database.size());
+    closeMainWindow();
+}
 
 TEST_F(TotalsPictureTest, SummaryMenuItemOpensTheTotalsWindow)
 {
