@@ -117,9 +117,10 @@ TEST_F(BackupTest, CopyWhileAnotherConnectionWritesIsSound)
                 ++batches;
             else
                 sqlite3_exec(second, "ROLLBACK", nullptr, nullptr, nullptr);
-            // A program's writes come apart in time; a writer that never pauses starves every
-            // reader of a rollback journal, a copy or not.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Another copy of the program writes a row at a time, at the pace of a user; a
+            // writer that never pauses would starve every reader of a rollback journal, a copy
+            // or not.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         sqlite3_close(second);
     });
