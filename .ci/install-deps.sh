@@ -7,7 +7,7 @@ tarvelo_packages=(
     libsqlite3-dev sqlite3
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core fonts-liberation2 xdotool x11-utils imagemagick
-    dpkg-dev file desktop-file-utils appstream man-db
+    dpkg-dev file desktop-file-utils appstream man-db poppler-utils
 )
 
 install_missing_packages() {

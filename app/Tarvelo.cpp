@@ -1,6 +1,6 @@
-// The main program: makes the main window, the data module and the disciplines window, in this
-// order, and runs the event loop. An error escaping these steps ends the program with the
-// "Application Error" box and exit code 1.
+// The main program: makes today's backup of the database file, then the main window, the data
+// module and the disciplines window, in this order, and runs the event loop. An error escaping
+// these steps ends the program with the "Application Error" box and exit code 1.
 // "--version" and "--help" print and end before anything else; "--user-data", which the desktop
 // menu passes, first moves to the user's data folder and offers to make a database there.
 
@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "QtTranslations.h"
+#include "StartupBackup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
             if (!entered)
                 return 0;
         }
+        StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));
         Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));

@@ -1,7 +1,13 @@
 #include "Unit1.h"
 
+#include "DatabaseCopy.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "LoadSheetQuery.h"
+#include "ReportActions.h"
+#include "ReportDestinations.h"
+#include "ReportError.h"
+#include "TotalsWindow.h"
 #include "TApplication.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -56,6 +62,18 @@ void TForm1::readStoredForm()
     N1->setText(QStringLiteral("Дисциплины"));
     N1->OnClick = [this](QObject* sender) { N1Click(sender); };
     MainMenu1->addItem(N1);
+    N2 = add(new TMenuItem(MainMenu1), QStringLiteral("N2"));
+    N2->setText(QStringLiteral("Сводка"));
+    N2->OnClick = [this](QObject* sender) { N2Click(sender); };
+    MainMenu1->addItem(N2);
+    N3 = add(new TMenuItem(MainMenu1), QStringLiteral("N3"));
+    N3->setText(QStringLiteral("Лист нагрузки…"));
+    N3->OnClick = [this](QObject* sender) { N3Click(sender); };
+    MainMenu1->addItem(N3);
+    N4 = add(new TMenuItem(MainMenu1), QStringLiteral("N4"));
+    N4->setText(QStringLiteral("Сохранить копию…"));
+    N4->OnClick = [this](QObject* sender) { N4Click(sender); };
+    MainMenu1->addItem(N4);
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
@@ -154,6 +172,44 @@ void TForm1::N1Click(QObject*)
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+}
+
+void TForm1::N2Click(QObject*)
+{
+    if (!m_totalsWindow)
+        m_totalsWindow = new TotalsWindow(*DataModule2->ADOConnection1, this);
+    else
+        m_totalsWindow->refresh();
+    m_totalsWindow->show();
+    m_totalsWindow->raise();
+    m_totalsWindow->activateWindow();
+}
+
+void TForm1::N3Click(QObject*)
+{
+    TDataModule2* dm = DataModule2;
+    // What is typed goes to the file first, so the sheet shows the rows as the grid does.
+    dm->postPendingChanges();
+    if (!dm->Prepod->active() || dm->PrepodКод->isNull())
+        throw EReportError(QStringLiteral("Нет текущего преподавателя"));
+    dm->ADOConnection1->open();
+    const LoadSheet sheet = LoadSheetQuery::read(dm->ADOConnection1->handle(), dm->PrepodКод->value().toLongLong(), {});
+    ReportActions::print(this, loadSheetTable(sheet));
+}
+
+void TForm1::N4Click(QObject*)
+{
+    TDataModule2* dm = DataModule2;
+    const QString path = ReportDestinations::current().saveFileName(
+        this, QStringLiteral("Сохранить копию базы данных"),
+        QStringLiteral("db-%1.mdb").arg(QDate::currentDate().toString(Qt::ISODate)),
+        QStringLiteral("База данных (*.mdb)"));
+    if (path.isEmpty())
+        return;
+    // The copy holds what is typed, too.
+    dm->postPendingChanges();
+    dm->ADOConnection1->open();
+    DatabaseCopy::copy(dm->ADOConnection1->handle(), path);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -1,12 +1,15 @@
 #pragma once
 // The main window: the teacher search, the teacher list with its navigator and, under it, the
-// load rows of the current teacher with theirs; its menu opens the disciplines window.
+// load rows of the current teacher with theirs; its menu opens the disciplines window and the
+// totals window, prints the current teacher's load sheet and saves a copy of the database.
 
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TForm.h"
 #include "TMenus.h"
 #include "TStdCtrls.h"
+
+class TotalsWindow;
 
 class TForm1 : public TForm {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     TButton* Button1 = nullptr;
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem* N1 = nullptr;
+    TMenuItem* N2 = nullptr;
+    TMenuItem* N3 = nullptr;
+    TMenuItem* N4 = nullptr;
 
     // Narrows the teacher list to the names that contain the search text.
     void Button1Click(QObject* Sender);
@@ -30,6 +36,14 @@ public:
     void DBNavigator1Click(TDBNavigator* Sender, TNavigateBtn Button);
     // Shows the disciplines window.
     void N1Click(QObject* Sender);
+    // Opens the department's totals window, read anew from the file.
+    void N2Click(QObject* Sender);
+    // Prints the current teacher's load sheet, or saves it as PDF from the print dialog.
+    void N3Click(QObject* Sender);
+    // Saves a consistent copy of the database file to a file the user chooses.
+    void N4Click(QObject* Sender);
+
+    TotalsWindow* totalsWindow() const { return m_totalsWindow; }
 
 protected:
     // Saves every pending change first; see settlePendingChanges().
@@ -45,6 +59,7 @@ private:
 
     QWidget* m_client = nullptr; // the client area under the menu bar
     bool m_focused = false;
+    TotalsWindow* m_totalsWindow = nullptr;
 };
 
 extern TForm1* Form1;

@@ -43,7 +43,7 @@ TEST_F(WindowPicturesTest, MainWindowAndDisciplinesWindow)
     ASSERT_GT(main.height(), kMainClientHeight);
     EXPECT_GT(colourCount(main), 16) << "the main window looks unpainted";
 
-    // "Дисциплины" is the menu bar's only item, so it starts at the bar's left end.
+    // "Дисциплины" is the menu bar's first item, so it starts at the bar's left end.
     const int menuBarHeight = main.height() - kMainClientHeight;
     const QString clickError = m_display->click(m_mainWindow, 30, menuBarHeight / 2);
     ASSERT_TRUE(clickError.isEmpty()) << clickError.toStdString();

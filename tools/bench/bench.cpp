@@ -6,6 +6,7 @@
 #include "BenchDatabase.h"
 #include "Dialogs.h"
 #include "RawSqlite.h"
+#include "TotalsBench.h"
 #include "Unit2.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
             reportMemory(size, folder.path(), argv[0]);
             QDir::setCurrent(folder.path());
             measure(size, folder.path());
+            measureTotals(size, folder.path() + QStringLiteral("/db.mdb"));
             QDir::setCurrent(QDir::tempPath());
         }
     } catch (const std::exception& error) {

@@ -1,0 +1,91 @@
+#include "DatabaseCopy.h"
+
+#include "EngineMessages.h"
+#include "ReadOnlyDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// While another connection holds a write lock, the copy waits and tries again for about as long
+// as the program's busy timeout.
+constexpr int kBusyRetries = 60;
+constexpr int kBusyPauseMs = 50;
+
+EEngineError copyError(const QString& target, const QString& reason)
+{
+    return EngineMessages::ownError(
+        QStringLiteral("Не удалось сохранить копию базы данных в «%1»: %2").arg(target, reason));
+}
+
+void copyPages(sqlite3* source, sqlite3* destination, const QString& target)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (!backup)
+        throw copyError(target, QString::fromUtf8(sqlite3_errmsg(destination)));
+    int rc = SQLITE_OK;
+    // All pages in one step: the source stays read-locked for that step only, so the copy is one
+    // moment's state of the file.
+    for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        QThread::msleep(kBusyPauseMs);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw copyError(target, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+} // namespace
+
+namespace DatabaseCopy {
+
+void copy(sqlite3* source, const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    const QString absoluteTarget = targetInfo.absoluteFilePath();
+    // Renaming the copy over the open file itself would pull it away from every connection.
+    const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
+    if (!sourcePath.isEmpty()
+        && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
+        throw copyError(absoluteTarget, QStringLiteral("это и есть копируемый файл"));
+    QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.")
+                             + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw copyError(absoluteTarget, temporary.errorString());
+    temporary.close();
+
+    sqlite3* destination = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(temporary.fileName()).constData(),
+                                   &destination, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(destination, sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        throw copyError(absoluteTarget, QString::fromUtf8(sqlite3_errstr(rc)));
+    copyPages(source, destination, absoluteTarget);
+    if (sqlite3_close(guard.release()) != SQLITE_OK)
+        throw copyError(absoluteTarget, QStringLiteral("файл копии не закрывается"));
+
+    // rename() replaces an older file of that name in one step.
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(absoluteTarget).constData())
+        != 0)
+        throw copyError(absoluteTarget, QString::fromLocal8Bit(std::strerror(errno)));
+    temporary.setAutoRemove(false);
+}
+
+void copyFile(const QString& source, const QString& target)
+{
+    const ReadOnlyDatabase database(source);
+    copy(database.handle(), target);
+}
+
+} // namespace DatabaseCopy

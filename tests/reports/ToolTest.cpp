@@ -1,0 +1,157 @@
+// The built tarvelo-report started as a script starts it: its files equal the report code's,
+// and each kind of fault gives a message and its exit code (2 for the command line, 1 for data
+// and files).
+
+#include "CsvWriter.h"
+#include "ReportFiles.h"
+#include "ReportsFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class ToolTest : public ReportsFixture {
+protected:
+    // Runs in the database's folder, so that "db.mdb" is the default file.
+    ToolRun run(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(db.folder());
+        process.start(QStringLiteral(TARVELO_BINARY_DIR "/tools/report/tarvelo-report"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString path(const QString& name) const { return QDir(db.folder()).filePath(name); }
+};
+
+TEST_F(ToolTest, TotalsCsvIsTheReportCodesCsv)
+{
+    const ToolRun result = run({"--totals", "--year", "2025", "--semester", "1", "--csv", "t.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(ReportFiles::readAll(path("t.csv")),
+              CsvWriter::toCsv(totalsTable(TotalsQuery::read(handle(), {2025, 1}))));
+}
+
+TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
+{
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("other.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), copy));
+    const ToolRun result =
+        run({"--teacher", "Иванов Пётр", "--csv", "s.csv", "--pdf", "s.pdf", copy});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(ReportFiles::readAll(path("s.csv")),
+              CsvWriter::toCsv(loadSheetTable(LoadSheetQuery::read(handle(), load.ivanov, {}))));
+    const QString text =
+        ReportFiles::popplerOutput(QStringLiteral("pdftotext"), {path("s.pdf"), "-"}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист нагрузки")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Иванов Пётр")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" 288 125 163 "))) << text.toStdString();
+}
+
+TEST_F(ToolTest, CheckPassesASoundDatabase)
+{
+    const ToolRun result = run({"--check", "db.mdb"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("исправная"))) << result.out.toStdString();
+}
+
+struct FaultCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* message; // part of what is written to stderr
+    // Spoils the database file before the run, where the case needs it.
+    void (*prepare)(const TempDatabase& db);
+};
+
+class ToolFaultTest : public ToolTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ToolFaultTest, SaysWhatIsWrongAndExitsNonZero)
+{
+    const FaultCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(db);
+    const ToolRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << result.err.toStdString();
+    // Nothing is written when the command fails.
+    EXPECT_FALSE(QFile::exists(path("out.csv")));
+}
+
+void dropColumn(const TempDatabase& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE Тарвело DROP COLUMN Проведено"));
+}
+void dropTable(const TempDatabase& db)
+{
+    db.exec(QStringLiteral("DROP TABLE Тарвело"));
+}
+void widenColumn(const TempDatabase& db)
+{
+    db.exec(QStringLiteral("ALTER TABLE Дисциплина RENAME COLUMN Часы TO Старые;"
+                           "ALTER TABLE Дисциплина ADD COLUMN Часы BIGINT"));
+}
+// Scrambles the pages of the teacher table's index-less data so the integrity check fails.
+void corruptPages(const TempDatabase& db)
+{
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"),
+                {QString(200, QLatin1Char('x'))});
+    db.exec(QStringLiteral("CREATE INDEX ФИО_индекс ON Преподаватель(ФИО)"));
+    const qint64 rootPage =
+        db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'ФИО_индекс'"))
+            .toLongLong();
+    const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    QFile file(db.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((rootPage - 1) * pageSize + 100);
+    file.write(QByteArray(int(pageSize) - 200, '\x5a'));
+}
+
+// One case a line.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ToolFaultTest,
+    ::testing::Values(
+        FaultCase{"NoAction", {}, 2, "укажите --totals", nullptr},
+        FaultCase{"UnknownOption", {"--totals", "--csv", "out.csv", "--colour"}, 2, "неизвестный параметр --colour",
+                  nullptr},
+        FaultCase{"YearNotANumber", {"--totals", "--year", "прошлый", "--csv", "out.csv"}, 2, "--year", nullptr},
+        FaultCase{"SemesterThree", {"--totals", "--semester", "3", "--csv", "out.csv"}, 2, "--semester", nullptr},
+        FaultCase{"OptionWithoutValue", {"--totals", "--csv"}, 2, "после --csv нужно значение", nullptr},
+        FaultCase{"NoOutputFile", {"--totals"}, 2, "--csv FILE или --pdf FILE", nullptr},
+        FaultCase{"TwoActions", {"--totals", "--teacher", "1", "--csv", "out.csv"}, 2, "только одно", nullptr},
+        FaultCase{"TwoDatabases", {"--totals", "--csv", "out.csv", "a.mdb", "b.mdb"}, 2, "лишний аргумент", nullptr},
+        FaultCase{"MissingFile", {"--totals", "--csv", "out.csv", "nowhere.mdb"}, 1, "не найден", nullptr},
+        FaultCase{"NotADatabase", {"--totals", "--csv", "out.csv", "notes.mdb"}, 1, "не является базой данных",
+                  [](const TempDatabase& db) {
+                      QFile file(db.folder() + QStringLiteral("/notes.mdb"));
+                      file.open(QIODevice::WriteOnly);
+                      file.write(QByteArray(4096, 'n'));
+                  }},
+        FaultCase{"NoSuchTeacher", {"--teacher", "Никто", "--csv", "out.csv"}, 1, "Преподаватель «Никто» не найден",
+                  nullptr},
+        FaultCase{"Namesakes", {"--teacher", "Кузнецов Иван", "--csv", "out.csv"}, 1, "несколько", nullptr},
+        FaultCase{"OutputFolderMissing", {"--totals", "--csv", "no-folder/out.csv"}, 1, "Не удалось записать файл",
+                  nullptr},
+        FaultCase{"CheckMissingFile", {"--check", "nowhere.mdb"}, 1, "не найден", nullptr},
+        FaultCase{"CheckMissingTable", {"--check", "db.mdb"}, 1, "Нет таблицы «Тарвело»", dropTable},
+        FaultCase{"CheckMissingColumn", {"--check", "db.mdb"}, 1, "нет столбца «Проведено»", dropColumn},
+        FaultCase{"CheckWrongType", {"--check", "db.mdb"}, 1, "неподходящий тип BIGINT", widenColumn},
+        FaultCase{"CheckDamagedFile", {"--check", "db.mdb"}, 1, "Проверка целостности", corruptPages},
+        FaultCase{"CheckWithReportOptions", {"--check", "db.mdb", "--csv", "out.csv"}, 2, "--check", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+} // namespace

@@ -1,0 +1,164 @@
+// The totals against sums computed here, row by row, from the stored rows read with plain
+// SQLite: no aggregate of the engine's takes part in the expected figures.
+
+#include "ReportTable.h"
+#include "ReportsFixture.h"
+#include "TotalsQuery.h"
+
+#include <map>
+
+namespace {
+
+struct Expected {
+    QString name;
+    LoadTotals load;
+};
+
+// key -> totals, for the rows of `period`, from the raw rows.
+std::map<qint64, Expected> expectedTotals(const TempDatabase& db, const ReportPeriod& period)
+{
+    std::map<qint64, QString> teachers;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT Код, ФИО FROM Преподаватель")))
+        teachers[row[0].toLongLong()] = row[1].toString();
+    std::map<qint64, QVariant> hours;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT Код, Часы FROM Дисциплина")))
+        hours[row[0].toLongLong()] = row[1];
+
+    std::map<qint64, Expected> expected;
+    for (const QVariantList& row : db.rows(QStringLiteral(
+             "SELECT Преподаватель, Дисциплина, Год, Семестр, Проведено FROM Тарвело"))) {
+        if (period.year && (!row[2].isValid() || row[2].toInt() != *period.year))
+            continue;
+        if (period.semester && (!row[3].isValid() || row[3].toInt() != *period.semester))
+            continue;
+        if (!row[0].isValid() || !teachers.count(row[0].toLongLong()))
+            continue;
+        Expected& teacher = expected[row[0].toLongLong()];
+        teacher.name = teachers[row[0].toLongLong()];
+        ++teacher.load.rows;
+        const bool hasDiscipline = row[1].isValid() && hours.count(row[1].toLongLong());
+        if (hasDiscipline)
+            teacher.load.hours += hours[row[1].toLongLong()].toLongLong();
+        else
+            ++teacher.load.withoutDiscipline;
+        teacher.load.conducted += row[4].toLongLong();
+    }
+    return expected;
+}
+
+struct PeriodCase {
+    const char* name;
+    std::optional<int> year;
+    std::optional<int> semester;
+};
+
+class TotalsTest : public ReportsFixture, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
+{
+    const ReportPeriod period{GetParam().year, GetParam().semester};
+    const DepartmentTotals totals = TotalsQuery::read(handle(), period);
+    const std::map<qint64, Expected> expected = expectedTotals(db, period);
+
+    ASSERT_EQ(totals.teachers.size(), expected.size());
+    LoadTotals department;
+    for (const TeacherTotals& teacher : totals.teachers) {
+        SCOPED_TRACE(teacher.name.toStdString());
+        ASSERT_TRUE(expected.count(teacher.key));
+        const Expected& want = expected.at(teacher.key);
+        EXPECT_EQ(teacher.name, want.name);
+        EXPECT_EQ(teacher.load.rows, want.load.rows);
+        EXPECT_EQ(teacher.load.hours, want.load.hours);
+        EXPECT_EQ(teacher.load.conducted, want.load.conducted);
+        EXPECT_EQ(teacher.load.withoutDiscipline, want.load.withoutDiscipline);
+        department.rows += want.load.rows;
+        department.hours += want.load.hours;
+        department.conducted += want.load.conducted;
+        department.withoutDiscipline += want.load.withoutDiscipline;
+    }
+    EXPECT_EQ(totals.sum.rows, department.rows);
+    EXPECT_EQ(totals.sum.hours, department.hours);
+    EXPECT_EQ(totals.sum.conducted, department.conducted);
+    EXPECT_EQ(totals.sum.withoutDiscipline, department.withoutDiscipline);
+    EXPECT_EQ(totals.sum.remaining(), department.hours - department.conducted);
+}
+
+TEST_P(TotalsTest, ListTeachersInNameOrder)
+{
+    const DepartmentTotals totals =
+        TotalsQuery::read(handle(), {GetParam().year, GetParam().semester});
+    for (size_t i = 1; i < totals.teachers.size(); ++i)
+        EXPECT_LE(totals.teachers[i - 1].name, totals.teachers[i].name) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, TotalsTest,
+                         ::testing::Values(PeriodCase{"AllYearsBothSemesters", {}, {}},
+                                           PeriodCase{"Year2024", 2024, {}},
+                                           PeriodCase{"Year2025Semester1", 2025, 1},
+                                           PeriodCase{"Year2025Semester2", 2025, 2},
+                                           PeriodCase{"AllYearsSemester2", {}, 2},
+                                           PeriodCase{"YearWithoutRows", 2030, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TotalsCases : public ReportsFixture {
+protected:
+    const TeacherTotals& teacher(const DepartmentTotals& totals, qint64 key)
+    {
+        for (const TeacherTotals& t : totals.teachers)
+            if (t.key == key)
+                return t;
+        throw std::runtime_error("teacher not in the totals");
+    }
+};
+
+// The figures the fixture was built to hold, spelled out, so that a fault shared by the query
+// and the independent sums above still shows.
+TEST_F(TotalsCases, HoldTheAwkwardRowsAsIntended)
+{
+    const DepartmentTotals all = TotalsQuery::read(handle(), {});
+    const TeacherTotals& ivanov = teacher(all, load.ivanov);
+    EXPECT_EQ(ivanov.load.rows, 6);
+    EXPECT_EQ(ivanov.load.hours,
+              144 + 72 + 72); // the hourless discipline and the two without add 0
+    EXPECT_EQ(ivanov.load.conducted, 100 + 10 + 5 + 3 + 7);
+    EXPECT_EQ(ivanov.load.withoutDiscipline, 2);
+    EXPECT_EQ(teacher(all, load.petrova).load.remaining(), 144 + 72 - 110);
+    EXPECT_EQ(teacher(all, load.huge).load.hours, 6000000000LL);
+
+    const DepartmentTotals semester1 = TotalsQuery::read(handle(), {2025, 1});
+    EXPECT_EQ(teacher(semester1, load.petrova).load.remaining(), 72 - 90);
+    EXPECT_TRUE(teacher(semester1, load.petrova).load.overrun());
+    EXPECT_EQ(teacher(semester1, load.huge).load.hours, 4000000000LL);
+}
+
+TEST_F(TotalsCases, LeaveOutTeachersWithoutLoadAndKeepNamesakesApart)
+{
+    const DepartmentTotals all = TotalsQuery::read(handle(), {});
+    for (const TeacherTotals& t : all.teachers)
+        EXPECT_NE(t.key, load.idle);
+    EXPECT_EQ(teacher(all, load.twinA).load.hours, 72);
+    EXPECT_EQ(teacher(all, load.twinB).load.hours, 144);
+}
+
+TEST_F(TotalsCases, YearsAreThoseOfTheLoadRows)
+{
+    EXPECT_EQ(TotalsQuery::years(handle()), (std::vector<int>{2024, 2025}));
+}
+
+TEST_F(TotalsCases, TableMarksOverrunRowsAndEndsWithTheDepartmentsSums)
+{
+    const DepartmentTotals totals = TotalsQuery::read(handle(), {2025, 1});
+    const ReportTable table = totalsTable(totals);
+    ASSERT_EQ(table.rows.size(), totals.teachers.size());
+    for (size_t i = 0; i < table.rows.size(); ++i) {
+        const LoadTotals& load = totals.teachers[i].load;
+        EXPECT_EQ(table.rows[i].marked, load.remaining() < 0) << i;
+        EXPECT_EQ(table.rows[i].cells[4], QString::number(load.remaining())) << i;
+        EXPECT_EQ(table.rows[i].cells[6].isEmpty(), load.remaining() >= 0) << i;
+    }
+    EXPECT_EQ(table.totals.cells[0], QStringLiteral("Итого"));
+    EXPECT_EQ(table.totals.cells[2], QString::number(totals.sum.hours));
+    EXPECT_EQ(table.headings, QStringList{QStringLiteral("2025 год, 1 семестр")});
+}
+
+} // namespace

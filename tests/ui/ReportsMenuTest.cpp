@@ -1,0 +1,314 @@
+// The menu items after "Дисциплины": the totals window "Сводка нагрузки" with its choices, its
+// refresh and its outputs, the current teacher's load sheet, a copy of the database, and the
+// backup at start. File and print dialogs are answered by the test.
+
+#include "ReportDestinations.h"
+#include "ReportTableModel.h"
+#include "StartupBackup.h"
+#include "TotalsWindow.h"
+#include "WindowsFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace {
+
+// Answers a save dialog with a file in a folder of the test's, or cancels; a print dialog with a
+// PDF file in place of a printer.
+class AnsweringDestinations : public ReportDestinations {
+public:
+    AnsweringDestinations() { install(this); }
+    ~AnsweringDestinations() override { install(nullptr); }
+
+    QString saveFileName(QWidget*, const QString&, const QString& suggested,
+                         const QString&) override
+    {
+        suggestions << suggested;
+        return answer.isEmpty() ? QString() : path();
+    }
+    bool choosePrinter(QWidget*, QPrinter& printer) override
+    {
+        if (answer.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path());
+        return true;
+    }
+    QString path() const { return QDir(folder.path()).filePath(answer); }
+
+    QString answer; // empty: the user cancels
+    QStringList suggestions;
+    QTemporaryDir folder;
+};
+
+// The PDF's text, each table row on a line of its own.
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class ReportsMenuTest : public WindowsFixture {
+protected:
+    void SetUp() override
+    {
+        physics = addDiscipline(QStringLiteral("Физика"), 72);
+        analysis = addDiscipline(QStringLiteral("Анализ"), 144);
+        petrov = addTeacher(QStringLiteral("Петров Пётр"));
+        ivanov = addTeacher(QStringLiteral("Иванов Иван"));
+        addTeacher(QStringLiteral("Без нагрузки"));
+        addLoad(ivanov, physics, 30);
+        addLoad(ivanov, analysis, QVariant());
+        addLoad(petrov, physics, 100); // more conducted than planned
+        db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель, Проведено) "
+                                 "VALUES(2024, 2, ?, 5)"),
+                  {petrov});
+        start();
+    }
+
+    // Clicks the item in the menu bar, as a user does.
+    void clickMenu(TMenuItem* item)
+    {
+        QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
+                          Form1->MainMenu1->actionGeometry(item).center());
+    }
+    TotalsWindow* openTotals()
+    {
+        clickMenu(Form1->N2);
+        return Form1->totalsWindow();
+    }
+    // The cells the window shows, row by row.
+    static std::vector<QStringList> shown(const TotalsWindow& window)
+    {
+        std::vector<QStringList> rows;
+        const QAbstractItemModel& model = window.model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    qint64 physics = 0, analysis = 0, petrov = 0, ivanov = 0;
+    AnsweringDestinations destinations;
+};
+
+TEST_F(ReportsMenuTest, NewItemsStandAfterDisciplines)
+{
+    QStringList texts;
+    for (QAction* action : Form1->MainMenu1->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…"}));
+}
+
+TEST_F(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
+{
+    TotalsWindow* window = openTotals();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Сводка нагрузки"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    QAbstractItemModelTester tester(const_cast<ReportTableModel*>(&window->model()),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const std::vector<QStringList> expected = {
+        {"Иванов Иван", "2", "216", "30", "186", "0", ""},
+        {"Петров Пётр", "2", "72", "105", "-33", "1", "сверх плана"},
+        {"Итого", "4", "288", "135", "153", "1", ""},
+    };
+    EXPECT_EQ(shown(*window), expected);
+    // The overrun row stands out on screen too.
+    EXPECT_TRUE(window->model().index(1, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(window->model().index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(window->model().flags(window->model().index(0, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheFileAgain)
+{
+    TotalsWindow* window = openTotals();
+    auto* year = window->findChild<QComboBox*>(QStringLiteral("yearBox"));
+    auto* semester = window->findChild<QComboBox*>(QStringLiteral("semesterBox"));
+    ASSERT_TRUE(year && semester);
+    EXPECT_EQ(year->count(), 3); // all years, 2024, 2025
+
+    year->setCurrentIndex(year->findText(QStringLiteral("2024")));
+    emit year->activated(year->currentIndex());
+    EXPECT_EQ(shown(*window),
+              (std::vector<QStringList>{{"Петров Пётр", "1", "0", "5", "-5", "1", "сверх плана"},
+                                        {"Итого", "1", "0", "5", "-5", "1", "сверх плана"}}));
+
+    // Another program adds a row; the window shows it after "Обновить", the chosen year kept.
+    addLoad(ivanov, physics, 1);
+    db.exec(
+        QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                       "VALUES(2024, 1, ?, ?, 2)"),
+        {analysis, ivanov});
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(year->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(shown(*window).size(), 3u);
+    EXPECT_EQ(shown(*window).back()[2], QStringLiteral("144"));
+
+    semester->setCurrentIndex(semester->findText(QStringLiteral("2")));
+    emit semester->activated(semester->currentIndex());
+    EXPECT_EQ(shown(*window).size(), 2u);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ReportsMenuTest, SummaryNeverWritesTheFile)
+{
+    const QByteArray before = fileHash(db.path());
+    TotalsWindow* window = openTotals();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                      Qt::LeftButton);
+    window->close();
+    clickMenu(Form1->N2);
+    EXPECT_EQ(fileHash(db.path()), before);
+}
+
+TEST_F(ReportsMenuTest, SummarySavedAsCsvAndPdf)
+{
+    TotalsWindow* window = openTotals();
+    destinations.answer = QStringLiteral("сводка.csv");
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("csvButton")), Qt::LeftButton);
+    QFile csv(destinations.path());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(QString::fromUtf8(lines[2]).trimmed(),
+              QStringLiteral("Петров Пётр;2;72;105;-33;1;сверх плана"));
+
+    destinations.answer = QStringLiteral("сводка.pdf");
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("pdfButton")), Qt::LeftButton);
+    const QString text = pdfText(destinations.path());
+    EXPECT_TRUE(text.contains(QStringLiteral("Иванов Иван"))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Итого\\s+4\\s+288\\s+135\\s+153\\s+1"))))
+        << text.toStdString();
+    EXPECT_EQ(destinations.suggestions, (QStringList{"сводка.csv", "сводка.pdf"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ReportsMenuTest, CancelledSaveWritesNothingAndSaysNothing)
+{
+    TotalsWindow* window = openTotals();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("csvButton")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("printButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(QDir(destinations.folder.path()).isEmpty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
+{
+    ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), ivanov));
+    destinations.answer = QStringLiteral("лист.pdf");
+    clickMenu(Form1->N3);
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    const QString text = pdfText(destinations.path());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Лист нагрузки\\s+Иванов Иван"))))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("2025\\s+1\\s+Физика\\s+72\\s+30\\s+42"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Итого.*216\\s+30\\s+186"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
+}
+
+TEST_F(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)
+{
+    search(QStringLiteral("никого такого"));
+    destinations.answer = QStringLiteral("лист.pdf");
+    clickMenu(Form1->N3);
+    EXPECT_EQ(dialogs.texts(), std::vector<QString>{QStringLiteral("Нет текущего преподавателя.")});
+    EXPECT_FALSE(QFile::exists(destinations.path()));
+}
+
+TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
+{
+    DataModule2->Prepod->insert();
+    DataModule2->PrepodФИО->setText(QStringLiteral("Набранный Не Сохранённый"));
+    destinations.answer = QStringLiteral("копия.mdb");
+    clickMenu(Form1->N4);
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+
+    sqlite3* copy = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(destinations.path()).constData(), &copy,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(copy, "SELECT ФИО FROM Преподаватель ORDER BY Код", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(copy);
+    EXPECT_EQ(names, (QStringList{"Петров Пётр", "Иванов Иван", "Без нагрузки",
+                                  "Набранный Не Сохранённый"}));
+}
+
+TEST_F(ReportsMenuTest, CopyOverTheOpenFileItselfIsRefused)
+{
+    const QByteArray before = fileHash(db.path());
+    destinations.folder.remove();
+    destinations.answer = db.path(); // an absolute path wins over the folder's
+    clickMenu(Form1->N4);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("копируемый файл")));
+    EXPECT_EQ(fileHash(db.path()), before);
+}
+
+class StartupBackupTest : public ::testing::Test {
+protected:
+    TempDatabase db;
+    RecordingDialogs dialogs;
+    const QDate day{2026, 12, 15};
+};
+
+TEST_F(StartupBackupTest, MakesTodaysCopyQuietly)
+{
+    StartupBackup::run(db.path(), day);
+    EXPECT_TRUE(QFile::exists(db.folder() + QStringLiteral("/backups/db-2026-12-15.mdb")));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(StartupBackupTest, AFailedCopyIsShownOnceAndTheStartGoesOn)
+{
+    QFile blocker(db.folder() + QStringLiteral("/backups"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StartupBackup::run(db.path(), day);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes.front().kind, RecordingDialogs::Kind::Error);
+    EXPECT_TRUE(dialogs.texts().front().startsWith(
+        QStringLiteral("Резервная копия базы данных не сделана")));
+}
+
+TEST_F(StartupBackupTest, AMissingFileIsLeftToTheConnection)
+{
+    StartupBackup::run(db.folder() + QStringLiteral("/none.mdb"), day);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(QDir(db.folder() + QStringLiteral("/backups")).exists());
+}
+
+} // namespace

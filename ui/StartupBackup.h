@@ -1,0 +1,14 @@
+#pragma once
+// The first step of a start: today's copy of db.mdb into backups/ beside it, unless one exists,
+// keeping the 30 newest. A failed copy is shown once in an error box and the start goes on; a
+// file that is missing or not a database is left to the connection, which reports it.
+
+#include <QDate>
+#include <QString>
+
+namespace StartupBackup {
+
+void run(const QString& databasePath = QStringLiteral("db.mdb"),
+         const QDate& today = QDate::currentDate());
+
+} // namespace StartupBackup

@@ -1,0 +1,144 @@
+#include "TotalsWindow.h"
+
+#include "ErrorDisplay.h"
+#include "ReportActions.h"
+#include "ReportTableModel.h"
+#include "TADOConnection.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kNumberWidth = 80; // ten digits
+constexpr int kPadding = 16;
+
+QPushButton* button(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* result = new QPushButton(text, parent);
+    result->setObjectName(objectName);
+    return result;
+}
+
+} // namespace
+
+TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_connection(connection)
+{
+    setWindowTitle(QStringLiteral("Сводка нагрузки"));
+    setObjectName(QStringLiteral("TotalsWindow"));
+
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("yearBox"));
+    m_semester = new QComboBox(this);
+    m_semester->setObjectName(QStringLiteral("semesterBox"));
+    m_semester->addItem(QStringLiteral("оба"));
+    m_semester->addItem(QStringLiteral("1"), 1);
+    m_semester->addItem(QStringLiteral("2"), 2);
+    m_refresh = button(QStringLiteral("Обновить"), QStringLiteral("refreshButton"), this);
+
+    m_model = new ReportTableModel(this);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("totalsView"));
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->verticalHeader()->hide();
+
+    QPushButton* csv = button(QStringLiteral("Сохранить CSV…"), QStringLiteral("csvButton"), this);
+    QPushButton* pdf = button(QStringLiteral("Сохранить PDF…"), QStringLiteral("pdfButton"), this);
+    QPushButton* print = button(QStringLiteral("Печать…"), QStringLiteral("printButton"), this);
+
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("Год:"), this));
+    choices->addWidget(m_year);
+    choices->addWidget(new QLabel(QStringLiteral("Семестр:"), this));
+    choices->addWidget(m_semester);
+    choices->addWidget(m_refresh);
+    choices->addStretch();
+    auto* outputs = new QHBoxLayout;
+    outputs->addStretch();
+    outputs->addWidget(csv);
+    outputs->addWidget(pdf);
+    outputs->addWidget(print);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addWidget(m_view);
+    layout->addLayout(outputs);
+    resize(760, 520);
+
+    const auto guarded = [](auto action) { return [action] { ErrorDisplay::guard(action); }; };
+    connect(m_refresh, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(m_year, &QComboBox::activated, this, guarded([this] { readTotals(); }));
+    connect(m_semester, &QComboBox::activated, this, guarded([this] { readTotals(); }));
+    connect(csv, &QPushButton::clicked, this,
+            guarded([this] { ReportActions::saveCsv(this, m_model->table(), fileBaseName()); }));
+    connect(pdf, &QPushButton::clicked, this,
+            guarded([this] { ReportActions::savePdf(this, m_model->table(), fileBaseName()); }));
+    connect(print, &QPushButton::clicked, this,
+            guarded([this] { ReportActions::print(this, m_model->table()); }));
+
+    m_year->addItem(QStringLiteral("все годы"));
+    ErrorDisplay::guard([this] { refresh(); });
+}
+
+ReportPeriod TotalsWindow::chosenPeriod() const
+{
+    ReportPeriod period;
+    if (const QVariant year = m_year->currentData(); year.isValid())
+        period.year = year.toInt();
+    if (const QVariant semester = m_semester->currentData(); semester.isValid())
+        period.semester = semester.toInt();
+    return period;
+}
+
+void TotalsWindow::refresh()
+{
+    m_connection.open();
+    fillYears(TotalsQuery::years(m_connection.handle()));
+    readTotals();
+}
+
+void TotalsWindow::fillYears(const std::vector<int>& years)
+{
+    // The chosen year stays chosen while the file still has rows of it.
+    const QVariant chosen = m_year->currentData();
+    while (m_year->count() > 1)
+        m_year->removeItem(1);
+    for (const int year : years)
+        m_year->addItem(QString::number(year), year);
+    const int index = m_year->findData(chosen);
+    m_year->setCurrentIndex(chosen.isValid() && index > 0 ? index : 0);
+}
+
+void TotalsWindow::readTotals()
+{
+    m_connection.open();
+    m_model->setTable(totalsTable(TotalsQuery::read(m_connection.handle(), chosenPeriod())));
+    // The numbers' columns as wide as their headings; the names take the room they leave.
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int column = 1; column < m_model->columnCount(); ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        header->resizeSection(
+            column,
+            std::max(kNumberWidth, header->fontMetrics().horizontalAdvance(title) + kPadding));
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+QString TotalsWindow::fileBaseName() const
+{
+    const ReportPeriod period = chosenPeriod();
+    QString name = QStringLiteral("сводка");
+    if (period.year)
+        name += QStringLiteral("-%1").arg(*period.year);
+    if (period.semester)
+        name += QStringLiteral("-семестр%1").arg(*period.semester);
+    return name;
+}
