@@ -200,3 +200,11 @@ void TDataModule2::TarveloNewRecord(TDataSet*)
     if (!key.isNull())
         TarveloПреподаватель->setValue(key);
 }
+
+void TDataModule2::postPendingChanges()
+{
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(Tarvelo), static_cast<TDataSet*>(Disciplina),
+                              static_cast<TDataSet*>(Prepod)})
+        if (dataSet->editing())
+            dataSet->checkBrowseMode();
+}

@@ -45,6 +45,9 @@ public:
 
     // Saves a changed load row in hand (an untouched one is dropped); throws when it cannot.
     void saveLoadRowInHand();
+    // Posts every changed row in hand (load, discipline, teacher) and drops untouched new rows,
+    // so that what is printed or copied holds what was typed. Throws the first failure.
+    void postPendingChanges();
 
 private:
     // The load statement's lines for a teacher's key (the three fixed lines alone without one).
