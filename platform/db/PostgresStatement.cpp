@@ -1,0 +1,216 @@
+#include "PostgresStatement.h"
+
+#include "PostgresConnection.h"
+#include "PostgresMessages.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Type OIDs of PostgreSQL's built-in types, fixed by the server's catalog.
+enum TypeOid : unsigned {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kNumeric = 1700,
+};
+
+// The declared type as the embedded engine's schema would spell it, and the field type it maps to.
+void describeType(unsigned oid, int typeModifier, ColumnInfo& column)
+{
+    const int length = typeModifier > 4 ? typeModifier - 4 : 0;
+    switch (oid) {
+    case kInt2: column.declaredType = QStringLiteral("SMALLINT"); column.type = TFieldType::ftSmallint; return;
+    case kInt4: column.declaredType = QStringLiteral("INTEGER"); column.type = TFieldType::ftInteger; return;
+    case kInt8: column.declaredType = QStringLiteral("BIGINT"); column.type = TFieldType::ftLargeint; return;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: column.declaredType = QStringLiteral("REAL"); column.type = TFieldType::ftFloat; return;
+    case kVarchar:
+    case kBpchar: {
+        const QString name = oid == kVarchar ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR");
+        if (length > 0) {
+            column.declaredType = QStringLiteral("%1(%2)").arg(name).arg(length);
+            column.type = TFieldType::ftWideString;
+            column.size = length;
+        } else {
+            column.declaredType = name;
+            column.type = TFieldType::ftWideMemo;
+        }
+        return;
+    }
+    case kText: column.declaredType = QStringLiteral("TEXT"); column.type = TFieldType::ftWideMemo; return;
+    case kBool: column.declaredType = QStringLiteral("BOOLEAN"); return;
+    case kBytea: column.declaredType = QStringLiteral("BLOB"); return;
+    default: return;
+    }
+}
+
+QVariant value(const PGresult* result, int row, int column, unsigned oid)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(result, row, column);
+    switch (oid) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: return QVariant(QByteArray::fromRawData(text, PQgetlength(result, row, column)).toLongLong());
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return QVariant(QByteArray(text, PQgetlength(result, row, column)).toDouble());
+    case kBool: return QVariant(qint64(text[0] == 't' ? 1 : 0));
+    case kBytea: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(data);
+    }
+    default: return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    }
+}
+
+} // namespace
+
+void PostgresStatement::ResultDeleter::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
+    : m_connection(connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
+      m_parameters(size_t(m_sql.parameters.size()))
+{
+}
+
+void PostgresStatement::bind(int index, const QVariant& value)
+{
+    if (index < 1 || index > parameterCount())
+        throw PostgresMessages::ownError(QStringLiteral("Параметра %1 нет в запросе").arg(index));
+    Parameter& parameter = m_parameters[size_t(index - 1)];
+    parameter = Parameter();
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: return;
+    case QMetaType::Bool:
+        parameter.text = value.toBool() ? "1" : "0";
+        parameter.typeOid = kInt8;
+        break;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        parameter.text = QByteArray::number(value.toLongLong());
+        parameter.typeOid = kInt8;
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        parameter.text = QByteArray::number(value.toDouble(), 'g', 17);
+        parameter.typeOid = kFloat8;
+        break;
+    case QMetaType::QByteArray:
+        parameter.text = value.toByteArray();
+        parameter.typeOid = kBytea;
+        parameter.binary = true;
+        break;
+    default: {
+        const QString text = value.toString();
+        if (text.isNull() && value.typeId() == QMetaType::QString)
+            return;
+        parameter.text = text.toUtf8();
+        break;
+    }
+    }
+    parameter.null = false;
+}
+
+void PostgresStatement::bind(const QString& name, const QVariant& value)
+{
+    const QString withColon = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    const qsizetype index = m_sql.parameters.indexOf(withColon);
+    if (index < 0)
+        throw PostgresMessages::ownError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
+    bind(int(index) + 1, value);
+}
+
+std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
+{
+    pg_conn* conn = m_connection.handle();
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    for (const Parameter& parameter : m_parameters) {
+        values.push_back(parameter.null ? nullptr : parameter.text.constData());
+        lengths.push_back(int(parameter.text.size()));
+        formats.push_back(parameter.binary ? 1 : 0);
+        types.push_back(parameter.typeOid);
+    }
+    const QByteArray text = m_sql.text.toUtf8();
+    std::unique_ptr<pg_result, ResultDeleter> result(PQexecParams(conn, text.constData(), int(values.size()),
+                                                                  types.data(), values.data(), lengths.data(),
+                                                                  formats.data(), 0));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw PostgresMessages::statementError(conn, result.get(), m_original);
+    return result;
+}
+
+ResultSet PostgresStatement::query()
+{
+    const auto result = run();
+    const PGresult* pg = result.get();
+    ResultSet set;
+    const int columnCount = PQnfields(pg);
+    std::vector<unsigned> types;
+    for (int i = 0; i < columnCount; ++i) {
+        ColumnInfo& column = set.columns.emplace_back();
+        column.name = QString::fromUtf8(PQfname(pg, i));
+        types.push_back(PQftype(pg, i));
+        describeType(types.back(), PQfmod(pg, i), column);
+        if (const Oid table = PQftable(pg, i); table != InvalidOid) {
+            const PostgresColumnOrigin* origin =
+                m_connection.catalog().origin(m_connection.handle(), table, PQftablecol(pg, i));
+            if (origin) {
+                column.baseTable = origin->table;
+                column.baseColumn = origin->column;
+                column.primaryKey = origin->primaryKey;
+                column.autoIncrement = origin->autoIncrement;
+                column.updatable = true;
+                if (column.autoIncrement && column.type == TFieldType::ftInteger)
+                    column.type = TFieldType::ftAutoInc;
+            }
+        }
+    }
+    const int rowCount = PQntuples(pg);
+    set.rows.reserve(size_t(rowCount));
+    for (int row = 0; row < rowCount; ++row) {
+        RowValues& values = set.rows.emplace_back();
+        values.reserve(size_t(columnCount));
+        for (int i = 0; i < columnCount; ++i)
+            values.push_back(value(pg, row, i, types[size_t(i)]));
+    }
+    return set;
+}
+
+int PostgresStatement::execute()
+{
+    const auto result = run();
+    return QByteArray(PQcmdTuples(result.get())).toInt();
+}

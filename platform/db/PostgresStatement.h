@@ -1,0 +1,53 @@
+#pragma once
+// A statement on a PostgreSQL connection, written as for the embedded engine (":name" and "?"
+// parameters, LIKE as the program means it; see PostgresSqlText). Values are always bound as
+// parameters, never pasted into the text. Each run fetches the whole result, described from
+// the result itself, so the columns and the rows always belong together.
+
+#include "PostgresSqlText.h"
+#include "ResultSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class PostgresConnection;
+
+class PostgresStatement {
+public:
+    PostgresStatement(PostgresConnection& connection, const QString& sql);
+
+    // 1-based position; a null QVariant binds NULL.
+    void bind(int index, const QVariant& value);
+    // Named parameter such as ":pattern" (the ":" may be left out); throws EEngineError when the
+    // statement has no such parameter.
+    void bind(const QString& name, const QVariant& value);
+    int parameterCount() const { return int(m_sql.parameters.size()); }
+
+    // Runs the statement: its columns with their base table and column, and every row.
+    // Throws EEngineError with the server's error in the user's words.
+    ResultSet query();
+    // Runs a statement that returns no rows; returns the rows it changed.
+    int execute();
+
+    // The text the server runs.
+    const QString& serverText() const { return m_sql.text; }
+
+private:
+    struct Parameter {
+        QByteArray text;
+        unsigned typeOid = 0; // 0: the server infers the type from the statement
+        bool null = true;
+        bool binary = false;
+    };
+    struct ResultDeleter {
+        void operator()(struct pg_result* result) const;
+    };
+    std::unique_ptr<struct pg_result, ResultDeleter> run();
+
+    PostgresConnection& m_connection;
+    QString m_original;
+    PostgresSqlText m_sql;
+    std::vector<Parameter> m_parameters;
+};
