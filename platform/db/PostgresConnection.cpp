@@ -4,6 +4,36 @@
 
 #include <libpq-fe.h>
 #include <memory>
+#include <poll.h>
+
+namespace {
+
+// Whether the server has sent something, or closed the connection, since the last statement.
+bool readable(int socket)
+{
+    pollfd descriptor{socket, POLLIN, 0};
+    return socket >= 0 && ::poll(&descriptor, 1, 0) > 0;
+}
+
+// The server's notices (a rollback outside a transaction, say) are no business of the user's.
+void ignoreNotice(void*, const char*) {}
+
+// A connection string libpq cannot read is told as such, before a server is looked for.
+void checkConninfo(const QString& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (options) {
+        PQconninfoFree(options);
+        return;
+    }
+    const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+    PQfreemem(error);
+    throw PostgresMessages::ownError(
+        QStringLiteral("Не удаётся подключиться к серверу базы данных: строка подключения неверна: %1").arg(reason));
+}
+
+} // namespace
 
 void PostgresConnection::Finisher::operator()(pg_conn* conn) const
 {
@@ -18,6 +48,7 @@ void PostgresConnection::open()
 {
     if (m_conn)
         return;
+    checkConninfo(m_conninfo);
     std::unique_ptr<pg_conn, Finisher> conn(PQconnectdb(m_conninfo.toUtf8().constData()));
     if (!conn)
         throw PostgresMessages::ownError(QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
@@ -26,6 +57,7 @@ void PostgresConnection::open()
     // Every text goes both ways as UTF-8, whatever the server's or the client's locale.
     if (PQsetClientEncoding(conn.get(), "UTF8") != 0)
         throw PostgresMessages::connectError(conn.get());
+    PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
     m_catalog.clear();
     m_conn = std::move(conn);
 }
@@ -38,8 +70,19 @@ void PostgresConnection::close()
 
 pg_conn* PostgresConnection::handle()
 {
-    if (m_conn && PQstatus(m_conn.get()) == CONNECTION_BAD)
-        close();
+    // A server that ended this connection while it sat idle (a restart) has said so on the
+    // socket; reading what is there notices it before a statement is sent, so no statement is
+    // ever sent twice.
+    if (m_conn) {
+        // The server's last word comes first, then the end of the connection: read until
+        // nothing more is there, a few times at most.
+        for (int i = 0; i < 4 && readable(PQsocket(m_conn.get())); ++i) {
+            if (PQconsumeInput(m_conn.get()) == 0)
+                break;
+        }
+        if (PQstatus(m_conn.get()) == CONNECTION_BAD)
+            close();
+    }
     open();
     return m_conn.get();
 }

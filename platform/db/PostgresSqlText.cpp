@@ -120,12 +120,16 @@ public:
     PostgresSqlText run()
     {
         PostgresSqlText result;
+        OrderBy order;
         for (size_t i = 0; i < m_tokens.size(); ++i) {
             const Token& token = m_tokens[i];
             const QString text = m_sql.mid(token.begin, token.end - token.begin);
+            const QString upper = token.kind == Token::Word ? text.toUpper() : QString();
+            if (order.active)
+                order.see(text, upper, result.text);
             if (token.kind == Token::Parameter) {
                 result.text += QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
-            } else if (token.kind == Token::Word && text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
+            } else if (upper == QLatin1String("LIKE")) {
                 const size_t end = patternEnd(i + 1);
                 result.text += QStringLiteral("ILIKE (");
                 for (size_t j = i + 1; j < end; ++j)
@@ -135,13 +139,83 @@ public:
                     result.text += QStringLiteral(" ESCAPE ''");
                 i = end - 1;
             } else {
+                if (upper == QLatin1String("BY") && lastWord(i) == QLatin1String("ORDER"))
+                    order.start();
                 result.text += text;
             }
         }
+        order.finish(result.text);
         return result;
     }
 
 private:
+    // The embedded engine takes an empty value for smaller than any other, so it lists empty
+    // values first in ascending order and last in descending order; PostgreSQL does the
+    // opposite unless told. Each sort key of an ORDER BY gets its NULLS clause.
+    struct OrderBy {
+        bool active = false;
+        int depth = 0;
+        bool descending = false;
+        bool hasNulls = false;
+
+        void start()
+        {
+            active = true;
+            depth = 0;
+            descending = hasNulls = false;
+        }
+        // Called before `text` is added to `out`.
+        void see(const QString& text, const QString& upper, QString& out)
+        {
+            if (text == QLatin1String("(")) {
+                ++depth;
+            } else if (text == QLatin1String(")")) {
+                if (depth-- == 0)
+                    finish(out);
+            } else if (depth == 0) {
+                if (text == QLatin1String(",")) {
+                    endKey(out);
+                } else if (text == QLatin1String(";") || upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET")
+                           || upper == QLatin1String("FETCH") || upper == QLatin1String("FOR")
+                           || upper == QLatin1String("UNION") || upper == QLatin1String("EXCEPT")
+                           || upper == QLatin1String("INTERSECT")) {
+                    finish(out);
+                } else if (upper == QLatin1String("DESC")) {
+                    descending = true;
+                } else if (upper == QLatin1String("NULLS")) {
+                    hasNulls = true;
+                }
+            }
+        }
+        void endKey(QString& out)
+        {
+            if (!hasNulls) {
+                // Blanks that end the key stay after the clause.
+                qsizetype end = out.size();
+                while (end > 0 && out.at(end - 1).isSpace())
+                    --end;
+                out.insert(end, descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+            }
+            descending = hasNulls = false;
+        }
+        void finish(QString& out)
+        {
+            if (active)
+                endKey(out);
+            active = false;
+        }
+    };
+
+    QString lastWord(size_t before) const
+    {
+        for (size_t i = before; i-- > 0;) {
+            if (m_tokens[i].kind == Token::Space)
+                continue;
+            return m_sql.mid(m_tokens[i].begin, m_tokens[i].end - m_tokens[i].begin).toUpper();
+        }
+        return QString();
+    }
+
     QString tokenText(size_t index, QStringList& parameters) const
     {
         const Token& token = m_tokens[index];

@@ -3,20 +3,10 @@
 // bound value and so can never become part of the statement.
 
 #include "EngineFixture.h"
+#include "LikeCases.h"
 #include "LikeFunction.h"
 
 namespace {
-
-struct LikeCase {
-    const char* text;
-    const char* pattern;
-    bool matches;
-};
-
-void PrintTo(const LikeCase& like, std::ostream* out)
-{
-    *out << '"' << like.text << "\" LIKE \"" << like.pattern << '"';
-}
 
 class LikeTest : public EngineFixture, public ::testing::WithParamInterface<LikeCase> {};
 
@@ -30,35 +20,7 @@ TEST_P(LikeTest, MatchesThroughTheEngine)
     EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
 }
 
-const LikeCase likeCases[] = {
-    {"Иванов Пётр", "%иван%", true},
-    {"иванов пётр", "%ИВАН%", true},
-    {"Иванов Пётр", "%ПЁТР", true},
-    {"Ёлкин", "ёлк%", true},
-    {"Ivanov", "%IVAN%", true},
-    {"IVANOV", "ivanov", true},
-    {"Иванов", "иванов", true},
-    {"Иванов", "иванова", false},
-    {"Иванов", "и_анов", true},
-    {"Иванов", "и_нов", false},
-    {"Иванов", "______", true},
-    {"Иванов", "_______", false},
-    {"Иванов", "%", true},
-    {"", "%", true},
-    {"", "_", false},
-    {"Иванов", "%%в", true},
-    {"Иванов-Петров", "%в%в", true},
-    {"Иванов-Петров", "%в%ва", false},
-    {"абвабвабг", "%абг", true},
-    {"О'Брайен", "%'%", true},
-    {"Борис", "%'%", false},
-    {"Книга \"Ёж\"", "%\"ёж\"%", true},
-    {"' OR '1'='1", "%' OR '1'='1%", true},
-    {"Иванов", "%' OR '1'='1", false},
-    {"😀 улыбка", "_ улыбка", true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Engine, LikeTest, ::testing::ValuesIn(likeCases),
+INSTANTIATE_TEST_SUITE_P(Engine, LikeTest, ::testing::ValuesIn(kLikeCases),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
