@@ -162,6 +162,14 @@ EEngineError statementError(pg_conn* conn, const pg_result* result, const QStrin
         return make(QStringLiteral("Строка не сохранена: поле «%1» таблицы «%2» должно быть заполнено")
                         .arg(field(result, PG_DIAG_COLUMN_NAME), table),
                     SQLITE_CONSTRAINT_NOTNULL);
+    if (state == QLatin1String("22001"))
+        return make(QStringLiteral("Строка не сохранена: значение длиннее, чем вмещает столбец (%1)")
+                        .arg(field(result, PG_DIAG_MESSAGE_PRIMARY)),
+                    SQLITE_TOOBIG);
+    if (state == QLatin1String("22P02") || state == QLatin1String("22003"))
+        return make(QStringLiteral("Строка не сохранена: значение не подходит к типу столбца (%1)")
+                        .arg(field(result, PG_DIAG_MESSAGE_PRIMARY)),
+                    SQLITE_MISMATCH);
     if (state == QLatin1String("57P01") || state == QLatin1String("57P02"))
         return make(QStringLiteral("Сервер базы данных (%1) остановлен, соединение с ним прервано. "
                                    "Повторите действие, когда сервер снова будет запущен")

@@ -55,7 +55,14 @@ QString TempServerDatabase::conninfo(const QString& user) const
 
 void TempServerDatabase::exec(const QString& sql, const QVariantList& values) const
 {
-    rows(sql, values);
+    if (!values.isEmpty()) {
+        rows(sql, values);
+        return;
+    }
+    Result result(PQexec(m_conn.get(), sql.toUtf8().constData()), PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(sql.toStdString() + ": " + PQerrorMessage(m_conn.get()));
 }
 
 qint64 TempServerDatabase::insert(const QString& sql, const QVariantList& values) const

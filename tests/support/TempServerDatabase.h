@@ -24,6 +24,7 @@ public:
     // A libpq connection string for this database as `user` over the server's socket.
     QString conninfo(const QString& user = QStringLiteral("postgres")) const;
 
+    // Runs one statement with `values`, or, without values, any number of statements.
     void exec(const QString& sql, const QVariantList& values = {}) const;
     // Runs one INSERT ... RETURNING of one value and returns it.
     qint64 insert(const QString& sql, const QVariantList& values = {}) const;
