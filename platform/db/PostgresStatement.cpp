@@ -183,11 +183,15 @@ ResultSet PostgresStatement::query()
         ColumnInfo& column = set.columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
         types.push_back(PQftype(pg, i));
-        describeType(types.back(), PQfmod(pg, i), column);
+        // As on the embedded engine, only a column of a table has a declared type; an
+        // expression's column has none, whatever type its values have.
         if (const Oid table = PQftable(pg, i); table != InvalidOid) {
             const PostgresColumnOrigin* origin =
                 m_connection.catalog().origin(m_connection.handle(), table, PQftablecol(pg, i));
             if (origin) {
+                describeType(types.back(), PQfmod(pg, i), column);
+                if (column.declaredType.isEmpty())
+                    column.declaredType = origin->declaredType.toUpper();
                 column.baseTable = origin->table;
                 column.baseColumn = origin->column;
                 column.primaryKey = origin->primaryKey;

@@ -63,6 +63,11 @@ const SameStatement sameStatements[] = {
      "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
      "ORDER BY Преподаватель.ФИО;",
      "%ЁЛК%", true},
+    {"EmptyValuesFirstUpLastDown", "SELECT * FROM Дисциплина ORDER BY Часы DESC, Дисциплина", nullptr, true},
+    {"EmptyValuesFirstInsideAWindow",
+     "SELECT Код, (SELECT count(*) FROM Тарвело AS t WHERE t.Семестр IS NULL) AS Пустых, "
+     "row_number() OVER (ORDER BY Семестр, Код) AS Номер FROM Тарвело ORDER BY Семестр DESC, Код LIMIT 4",
+     nullptr, true},
     {"SearchEverything",
      "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
      "ORDER BY Преподаватель.ФИО;",
@@ -138,7 +143,7 @@ TEST_F(PostgresFixture, ColumnsNameTheirBaseTableAndColumn)
         {"Тарвело", "Код", TFieldType::ftAutoInc, true},
         {"Тарвело", "Год", TFieldType::ftInteger, false},
         {"Дисциплина", "Часы", TFieldType::ftInteger, false},
-        {"", "", TFieldType::ftLargeint, false},
+        {"", "", TFieldType::ftUnknown, false},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         const ColumnInfo& column = result.columns[i];
