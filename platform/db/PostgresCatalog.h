@@ -5,7 +5,10 @@
 // another program meanwhile) reads the table again.
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <utility>
+#include <vector>
 
 struct pg_conn;
 
@@ -22,10 +25,14 @@ public:
     // Throws EEngineError when the catalog cannot be read; a table or column that does not exist
     // (any more) gives no origin.
     const PostgresColumnOrigin* origin(pg_conn* conn, unsigned tableOid, int columnNumber);
+    // Reads the tables of these columns that the cache does not know yet, all in one query, so a
+    // result from several tables costs one trip to the server.
+    void learn(pg_conn* conn, const std::vector<std::pair<unsigned, int>>& columns);
     void clear() { m_tables.clear(); }
 
 private:
     using Columns = QHash<int, PostgresColumnOrigin>;
-    Columns read(pg_conn* conn, unsigned tableOid) const;
+    void read(pg_conn* conn, const QList<unsigned>& tableOids);
+    bool knows(unsigned tableOid, int columnNumber) const;
     QHash<unsigned, Columns> m_tables;
 };

@@ -179,6 +179,12 @@ ResultSet PostgresStatement::query()
     ResultSet set;
     const int columnCount = PQnfields(pg);
     std::vector<unsigned> types;
+    std::vector<std::pair<unsigned, int>> origins;
+    for (int i = 0; i < columnCount; ++i) {
+        if (PQftable(pg, i) != InvalidOid)
+            origins.emplace_back(PQftable(pg, i), PQftablecol(pg, i));
+    }
+    m_connection.catalog().learn(m_connection.handle(), origins);
     for (int i = 0; i < columnCount; ++i) {
         ColumnInfo& column = set.columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
