@@ -37,14 +37,17 @@ DatabaseSettings DatabaseSettings::read(const QString& folder)
         throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
     // An unquoted value with commas (several hosts) comes back as a list of its parts.
     const QVariant value = file.value(QStringLiteral("database/postgresql"));
-    settings.m_postgresql = (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
-                                                                      : value.toString())
-                                .trimmed();
+    settings.m_postgresql =
+        (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                  : value.toString())
+            .trimmed();
     if (file.status() != QSettings::NoError)
         throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
     if (namesPassword(settings.m_postgresql))
-        throw EDatabaseError(QStringLiteral("В файле настроек «%1» записан пароль. Пароль хранится не там, а в файле "
-                                            "паролей ~/.pgpass (права 0600); уберите его из строки подключения")
-                                 .arg(path));
+        throw EDatabaseError(
+            QStringLiteral(
+                "В файле настроек «%1» записан пароль. Пароль хранится не там, а в файле "
+                "паролей ~/.pgpass (права 0600); уберите его из строки подключения")
+                .arg(path));
     return settings;
 }

@@ -8,15 +8,16 @@
 
 namespace {
 
-const char* const kColumnsSql = "SELECT a.attrelid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
-                                "COALESCE(a.attnum = ANY (k.conkey), false), "
-                                "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
-                                "false) "
-                                "FROM pg_catalog.pg_attribute a "
-                                "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-                                "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p' "
-                                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                                "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+const char* const kColumnsSql =
+    "SELECT a.attrelid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
+    "COALESCE(a.attnum = ANY (k.conkey), false), "
+    "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+    "false) "
+    "FROM pg_catalog.pg_attribute a "
+    "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p' "
+    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
 
 QString text(const PGresult* result, int row, int column)
 {
@@ -31,7 +32,8 @@ bool PostgresCatalog::knows(unsigned tableOid, int columnNumber) const
     return table != m_tables.constEnd() && table->contains(columnNumber);
 }
 
-const PostgresColumnOrigin* PostgresCatalog::origin(pg_conn* conn, unsigned tableOid, int columnNumber)
+const PostgresColumnOrigin* PostgresCatalog::origin(pg_conn* conn, unsigned tableOid,
+                                                    int columnNumber)
 {
     if (!knows(tableOid, columnNumber))
         read(conn, {tableOid});
@@ -58,7 +60,8 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
     QStringList oids;
     for (unsigned oid : tableOids)
         oids << QString::number(oid);
-    const QByteArray array = (QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
+    const QByteArray array =
+        (QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
     const char* values[] = {array.constData()};
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(
         PQexecParams(conn, kColumnsSql, 1, nullptr, values, nullptr, nullptr, 0), PQclear);

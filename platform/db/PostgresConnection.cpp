@@ -30,7 +30,9 @@ void checkConninfo(const QString& conninfo)
     const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
     PQfreemem(error);
     throw PostgresMessages::ownError(
-        QStringLiteral("Не удаётся подключиться к серверу базы данных: строка подключения неверна: %1").arg(reason));
+        QStringLiteral(
+            "Не удаётся подключиться к серверу базы данных: строка подключения неверна: %1")
+            .arg(reason));
 }
 
 } // namespace
@@ -51,7 +53,8 @@ void PostgresConnection::open()
     checkConninfo(m_conninfo);
     std::unique_ptr<pg_conn, Finisher> conn(PQconnectdb(m_conninfo.toUtf8().constData()));
     if (!conn)
-        throw PostgresMessages::ownError(QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
+        throw PostgresMessages::ownError(
+            QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw PostgresMessages::connectError(conn.get());
     // Every text goes both ways as UTF-8, whatever the server's or the client's locale.
@@ -90,7 +93,8 @@ pg_conn* PostgresConnection::handle()
 void PostgresConnection::executeScript(const QString& sql)
 {
     pg_conn* conn = handle();
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()), PQclear);
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
+                                                          PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw PostgresMessages::statementError(conn, result.get(), sql);

@@ -24,7 +24,8 @@ QString cleanedLibpqText(const char* text)
 
 QString firstQuoted(const QString& text)
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\"([^\"]*)\"")).match(text);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("\"([^\"]*)\"")).match(text);
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
@@ -47,17 +48,21 @@ QString connectReason(const QString& raw)
     };
     static const Known known[] = {
         {"No such file or directory", "сервер не запущен: сокета нет"},
-        {"Connection refused", "сервер не принимает подключения (он не запущен или указан не тот порт)"},
+        {"Connection refused",
+         "сервер не принимает подключения (он не запущен или указан не тот порт)"},
         {"could not translate host name", "имя сервера не найдено"},
         {"timeout expired", "сервер не ответил вовремя"},
         {"Connection timed out", "сервер не ответил вовремя"},
         {"No route to host", "сеть до сервера недоступна"},
         {"Network is unreachable", "сеть до сервера недоступна"},
         {"Permission denied", "нет доступа к сокету сервера"},
-        {"no pg_hba.conf entry", "сервер не разрешает этому пользователю подключаться отсюда (pg_hba.conf)"},
-        {"the database system is starting up", "сервер запускается; повторите попытку через минуту"},
+        {"no pg_hba.conf entry",
+         "сервер не разрешает этому пользователю подключаться отсюда (pg_hba.conf)"},
+        {"the database system is starting up",
+         "сервер запускается; повторите попытку через минуту"},
         {"the database system is shutting down", "сервер останавливается"},
-        {"the database system is in recovery mode", "сервер восстанавливается после сбоя; повторите попытку позже"},
+        {"the database system is in recovery mode",
+         "сервер восстанавливается после сбоя; повторите попытку позже"},
         {"server closed the connection unexpectedly", "сервер неожиданно закрыл соединение"},
     };
     for (const Known& k : known) {
@@ -65,12 +70,16 @@ QString connectReason(const QString& raw)
             return QString::fromUtf8(k.reason);
     }
     if (raw.contains(QLatin1String("database \"")) && raw.contains(QLatin1String("does not exist")))
-        return QStringLiteral("базы данных «%1» на сервере нет").arg(firstQuoted(raw.mid(raw.indexOf("database \""))));
+        return QStringLiteral("базы данных «%1» на сервере нет")
+            .arg(firstQuoted(raw.mid(raw.indexOf("database \""))));
     if (raw.contains(QLatin1String("role \"")) && raw.contains(QLatin1String("does not exist")))
-        return QStringLiteral("пользователя «%1» на сервере нет").arg(firstQuoted(raw.mid(raw.indexOf("role \""))));
+        return QStringLiteral("пользователя «%1» на сервере нет")
+            .arg(firstQuoted(raw.mid(raw.indexOf("role \""))));
     if (raw.contains(QLatin1String("definition of service")))
-        return QStringLiteral("служба «%1» не описана в файле pg_service.conf").arg(firstQuoted(raw));
-    if (raw.contains(QLatin1String("invalid connection option")) || raw.contains(QLatin1String("missing \"=\""))
+        return QStringLiteral("служба «%1» не описана в файле pg_service.conf")
+            .arg(firstQuoted(raw));
+    if (raw.contains(QLatin1String("invalid connection option"))
+        || raw.contains(QLatin1String("missing \"=\""))
         || raw.contains(QLatin1String("invalid URI")))
         return QStringLiteral("строка подключения неверна: %1").arg(raw);
     if (raw.contains(QLatin1String("SSL")) || raw.contains(QLatin1String("certificate")))
@@ -128,16 +137,20 @@ EEngineError connectError(pg_conn* conn)
     const QString user = QString::fromUtf8(PQuser(conn) ? PQuser(conn) : "");
     const QString passwordFile = passwordFileOf(conn);
     if (PQconnectionNeedsPassword(conn))
-        return make(QStringLiteral("Сервер базы данных (%1) требует пароль пользователя «%2», а в файле паролей «%3» "
-                                   "его нет. Добавьте в этот файл строку "
-                                   "сервер:порт:база:пользователь:пароль (права файла 0600)")
-                        .arg(placeOf(conn), user, passwordFile),
-                    SQLITE_AUTH);
+        return make(
+            QStringLiteral(
+                "Сервер базы данных (%1) требует пароль пользователя «%2», а в файле паролей «%3» "
+                "его нет. Добавьте в этот файл строку "
+                "сервер:порт:база:пользователь:пароль (права файла 0600)")
+                .arg(placeOf(conn), user, passwordFile),
+            SQLITE_AUTH);
     if (PQconnectionUsedPassword(conn) && raw.contains(QLatin1String("authentication failed")))
-        return make(QStringLiteral("Сервер базы данных (%1) отклонил вход пользователя «%2»: пароль не подошёл. "
-                                   "Пароль берётся из файла паролей «%3»")
-                        .arg(placeOf(conn), user, passwordFile),
-                    SQLITE_AUTH);
+        return make(
+            QStringLiteral(
+                "Сервер базы данных (%1) отклонил вход пользователя «%2»: пароль не подошёл. "
+                "Пароль берётся из файла паролей «%3»")
+                .arg(placeOf(conn), user, passwordFile),
+            SQLITE_AUTH);
     return make(QStringLiteral("Не удаётся подключиться к серверу базы данных (%1): %2")
                     .arg(placeOf(conn), connectReason(raw)),
                 SQLITE_CANTOPEN);
@@ -149,23 +162,27 @@ EEngineError statementError(pg_conn* conn, const pg_result* result, const QStrin
     const QString table = field(result, PG_DIAG_TABLE_NAME);
     if (state == QLatin1String("23503")) {
         if (isDelete(sql))
-            return EngineMessages::referencedRowError(table.isEmpty() ? QStringList() : QStringList{table},
-                                                      SQLITE_CONSTRAINT_FOREIGNKEY);
+            return EngineMessages::referencedRowError(
+                table.isEmpty() ? QStringList() : QStringList{table}, SQLITE_CONSTRAINT_FOREIGNKEY);
         return EngineMessages::missingParentError(lastQuoted(field(result, PG_DIAG_MESSAGE_DETAIL)),
                                                   SQLITE_CONSTRAINT_FOREIGNKEY);
     }
     if (state == QLatin1String("23505"))
-        return make(QStringLiteral("Строка не сохранена: в таблице «%1» уже есть строка с таким значением (%2)")
-                        .arg(table, field(result, PG_DIAG_CONSTRAINT_NAME)),
-                    SQLITE_CONSTRAINT_UNIQUE);
+        return make(
+            QStringLiteral(
+                "Строка не сохранена: в таблице «%1» уже есть строка с таким значением (%2)")
+                .arg(table, field(result, PG_DIAG_CONSTRAINT_NAME)),
+            SQLITE_CONSTRAINT_UNIQUE);
     if (state == QLatin1String("23502"))
-        return make(QStringLiteral("Строка не сохранена: поле «%1» таблицы «%2» должно быть заполнено")
-                        .arg(field(result, PG_DIAG_COLUMN_NAME), table),
-                    SQLITE_CONSTRAINT_NOTNULL);
+        return make(
+            QStringLiteral("Строка не сохранена: поле «%1» таблицы «%2» должно быть заполнено")
+                .arg(field(result, PG_DIAG_COLUMN_NAME), table),
+            SQLITE_CONSTRAINT_NOTNULL);
     if (state == QLatin1String("22001"))
-        return make(QStringLiteral("Строка не сохранена: значение длиннее, чем вмещает столбец (%1)")
-                        .arg(field(result, PG_DIAG_MESSAGE_PRIMARY)),
-                    SQLITE_TOOBIG);
+        return make(
+            QStringLiteral("Строка не сохранена: значение длиннее, чем вмещает столбец (%1)")
+                .arg(field(result, PG_DIAG_MESSAGE_PRIMARY)),
+            SQLITE_TOOBIG);
     if (state == QLatin1String("22P02") || state == QLatin1String("22003"))
         return make(QStringLiteral("Строка не сохранена: значение не подходит к типу столбца (%1)")
                         .arg(field(result, PG_DIAG_MESSAGE_PRIMARY)),
@@ -175,8 +192,11 @@ EEngineError statementError(pg_conn* conn, const pg_result* result, const QStrin
                                    "Повторите действие, когда сервер снова будет запущен")
                         .arg(placeOf(conn)),
                     SQLITE_IOERR);
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
-        return make(QStringLiteral("Строка сейчас занята другой копией программы. Повторите попытку"), SQLITE_BUSY);
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01")
+        || state == QLatin1String("55P03"))
+        return make(
+            QStringLiteral("Строка сейчас занята другой копией программы. Повторите попытку"),
+            SQLITE_BUSY);
     if (state == QLatin1String("42501"))
         return make(QStringLiteral("У пользователя «%1» нет прав на это действие: %2")
                         .arg(QString::fromUtf8(PQuser(conn) ? PQuser(conn) : ""),

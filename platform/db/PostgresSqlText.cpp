@@ -18,11 +18,12 @@ bool isWordChar(QChar c)
 bool endsPattern(const QString& upperWord)
 {
     static const QSet<QString> words = {
-        "AND",   "OR",   "NOT",   "ESCAPE", "IS",    "ISNULL", "NOTNULL", "BETWEEN",   "IN",
-        "LIKE",  "ILIKE", "SIMILAR", "THEN", "ELSE",  "END",    "WHEN",    "ORDER",     "GROUP",
-        "HAVING", "LIMIT", "OFFSET", "UNION", "EXCEPT", "INTERSECT", "FROM", "WHERE", "AS",
-        "WINDOW", "FETCH", "FOR",   "RETURNING", "ON", "USING", "JOIN", "INNER", "LEFT", "RIGHT",
-        "FULL",  "CROSS", "ASC",   "DESC",  "COLLATE"};
+        "AND",     "OR",     "NOT",       "ESCAPE", "IS",      "ISNULL", "NOTNULL",
+        "BETWEEN", "IN",     "LIKE",      "ILIKE",  "SIMILAR", "THEN",   "ELSE",
+        "END",     "WHEN",   "ORDER",     "GROUP",  "HAVING",  "LIMIT",  "OFFSET",
+        "UNION",   "EXCEPT", "INTERSECT", "FROM",   "WHERE",   "AS",     "WINDOW",
+        "FETCH",   "FOR",    "RETURNING", "ON",     "USING",   "JOIN",   "INNER",
+        "LEFT",    "RIGHT",  "FULL",      "CROSS",  "ASC",     "DESC",   "COLLATE"};
     return words.contains(upperWord);
 }
 
@@ -128,7 +129,8 @@ public:
             if (order.active)
                 order.see(text, upper, result.text);
             if (token.kind == Token::Parameter) {
-                result.text += QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
+                result.text +=
+                    QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
             } else if (upper == QLatin1String("LIKE")) {
                 const size_t end = patternEnd(i + 1);
                 result.text += QStringLiteral("ILIKE (");
@@ -175,9 +177,10 @@ private:
             } else if (depth == 0) {
                 if (text == QLatin1String(",")) {
                     endKey(out);
-                } else if (text == QLatin1String(";") || upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET")
-                           || upper == QLatin1String("FETCH") || upper == QLatin1String("FOR")
-                           || upper == QLatin1String("UNION") || upper == QLatin1String("EXCEPT")
+                } else if (text == QLatin1String(";") || upper == QLatin1String("LIMIT")
+                           || upper == QLatin1String("OFFSET") || upper == QLatin1String("FETCH")
+                           || upper == QLatin1String("FOR") || upper == QLatin1String("UNION")
+                           || upper == QLatin1String("EXCEPT")
                            || upper == QLatin1String("INTERSECT")) {
                     finish(out);
                 } else if (upper == QLatin1String("DESC")) {
@@ -194,7 +197,8 @@ private:
                 qsizetype end = out.size();
                 while (end > 0 && out.at(end - 1).isSpace())
                     --end;
-                out.insert(end, descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+                out.insert(end, descending ? QStringLiteral(" NULLS LAST")
+                                           : QStringLiteral(" NULLS FIRST"));
             }
             descending = hasNulls = false;
         }
@@ -259,8 +263,9 @@ private:
             } else if (depth == 0) {
                 if (token.kind == Token::Word && endsPattern(text.toUpper()))
                     break;
-                if (text == QLatin1String(",") || text == QLatin1String(";") || text == QLatin1String("=")
-                    || text == QLatin1String("<") || text == QLatin1String(">") || text == QLatin1String("!"))
+                if (text == QLatin1String(",") || text == QLatin1String(";")
+                    || text == QLatin1String("=") || text == QLatin1String("<")
+                    || text == QLatin1String(">") || text == QLatin1String("!"))
                     break;
             }
             end = i + 1;
@@ -274,7 +279,9 @@ private:
             if (m_tokens[i].kind == Token::Space)
                 continue;
             const Token& token = m_tokens[i];
-            return m_sql.mid(token.begin, token.end - token.begin).compare(word, Qt::CaseInsensitive) == 0;
+            return m_sql.mid(token.begin, token.end - token.begin)
+                       .compare(word, Qt::CaseInsensitive)
+                   == 0;
         }
         return false;
     }

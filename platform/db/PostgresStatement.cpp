@@ -28,12 +28,24 @@ void describeType(unsigned oid, int typeModifier, ColumnInfo& column)
 {
     const int length = typeModifier > 4 ? typeModifier - 4 : 0;
     switch (oid) {
-    case kInt2: column.declaredType = QStringLiteral("SMALLINT"); column.type = TFieldType::ftSmallint; return;
-    case kInt4: column.declaredType = QStringLiteral("INTEGER"); column.type = TFieldType::ftInteger; return;
-    case kInt8: column.declaredType = QStringLiteral("BIGINT"); column.type = TFieldType::ftLargeint; return;
+    case kInt2:
+        column.declaredType = QStringLiteral("SMALLINT");
+        column.type = TFieldType::ftSmallint;
+        return;
+    case kInt4:
+        column.declaredType = QStringLiteral("INTEGER");
+        column.type = TFieldType::ftInteger;
+        return;
+    case kInt8:
+        column.declaredType = QStringLiteral("BIGINT");
+        column.type = TFieldType::ftLargeint;
+        return;
     case kFloat4:
     case kFloat8:
-    case kNumeric: column.declaredType = QStringLiteral("REAL"); column.type = TFieldType::ftFloat; return;
+    case kNumeric:
+        column.declaredType = QStringLiteral("REAL");
+        column.type = TFieldType::ftFloat;
+        return;
     case kVarchar:
     case kBpchar: {
         const QString name = oid == kVarchar ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR");
@@ -47,10 +59,18 @@ void describeType(unsigned oid, int typeModifier, ColumnInfo& column)
         }
         return;
     }
-    case kText: column.declaredType = QStringLiteral("TEXT"); column.type = TFieldType::ftWideMemo; return;
-    case kBool: column.declaredType = QStringLiteral("BOOLEAN"); return;
-    case kBytea: column.declaredType = QStringLiteral("BLOB"); return;
-    default: return;
+    case kText:
+        column.declaredType = QStringLiteral("TEXT");
+        column.type = TFieldType::ftWideMemo;
+        return;
+    case kBool:
+        column.declaredType = QStringLiteral("BOOLEAN");
+        return;
+    case kBytea:
+        column.declaredType = QStringLiteral("BLOB");
+        return;
+    default:
+        return;
     }
 }
 
@@ -63,19 +83,25 @@ QVariant value(const PGresult* result, int row, int column, unsigned oid)
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid: return QVariant(QByteArray::fromRawData(text, PQgetlength(result, row, column)).toLongLong());
+    case kOid:
+        return QVariant(
+            QByteArray::fromRawData(text, PQgetlength(result, row, column)).toLongLong());
     case kFloat4:
     case kFloat8:
-    case kNumeric: return QVariant(QByteArray(text, PQgetlength(result, row, column)).toDouble());
-    case kBool: return QVariant(qint64(text[0] == 't' ? 1 : 0));
+    case kNumeric:
+        return QVariant(QByteArray(text, PQgetlength(result, row, column)).toDouble());
+    case kBool:
+        return QVariant(qint64(text[0] == 't' ? 1 : 0));
     case kBytea: {
         size_t length = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
         const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(length));
         PQfreemem(bytes);
         return QVariant(data);
     }
-    default: return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
     }
 }
 
@@ -89,8 +115,7 @@ void PostgresStatement::ResultDeleter::operator()(pg_result* result) const
 PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
     : m_connection(connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
       m_parameters(size_t(m_sql.parameters.size()))
-{
-}
+{}
 
 void PostgresStatement::bind(int index, const QVariant& value)
 {
@@ -100,7 +125,8 @@ void PostgresStatement::bind(int index, const QVariant& value)
     parameter = Parameter();
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: return;
+    case QMetaType::Nullptr:
+        return;
     case QMetaType::Bool:
         parameter.text = value.toBool() ? "1" : "0";
         parameter.typeOid = kInt8;
@@ -145,7 +171,8 @@ void PostgresStatement::bind(const QString& name, const QVariant& value)
     const QString withColon = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
     const qsizetype index = m_sql.parameters.indexOf(withColon);
     if (index < 0)
-        throw PostgresMessages::ownError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
+        throw PostgresMessages::ownError(
+            QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
     bind(int(index) + 1, value);
 }
 
@@ -163,9 +190,9 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
         types.push_back(parameter.typeOid);
     }
     const QByteArray text = m_sql.text.toUtf8();
-    std::unique_ptr<pg_result, ResultDeleter> result(PQexecParams(conn, text.constData(), int(values.size()),
-                                                                  types.data(), values.data(), lengths.data(),
-                                                                  formats.data(), 0));
+    std::unique_ptr<pg_result, ResultDeleter> result(
+        PQexecParams(conn, text.constData(), int(values.size()), types.data(), values.data(),
+                     lengths.data(), formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throw PostgresMessages::statementError(conn, result.get(), m_original);

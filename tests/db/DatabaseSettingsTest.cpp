@@ -14,18 +14,22 @@ TEST(DatabaseSettingsTest, ChoosesTheServerOnlyWhenTheFileNamesOne)
     const struct {
         const char* name;
         std::optional<QByteArray> file; // none: no settings file at all
-        QString postgresql;             // empty: the database file
+        QString postgresql; // empty: the database file
     } cases[] = {
         {"no file", std::nullopt, QString()},
         {"empty file", QByteArray(), QString()},
         {"another group", QByteArray("[window]\npostgresql=host=db\n"), QString()},
         {"empty key", QByteArray("[database]\npostgresql=\n"), QString()},
-        {"conninfo", QByteArray("[database]\npostgresql=\"host=db.kafedra.local dbname=tarvelo sslmode=verify-full\"\n"),
+        {"conninfo",
+         QByteArray("[database]\npostgresql=\"host=db.kafedra.local dbname=tarvelo "
+                    "sslmode=verify-full\"\n"),
          QStringLiteral("host=db.kafedra.local dbname=tarvelo sslmode=verify-full")},
         {"uri", QByteArray("[database]\npostgresql=postgresql://db.kafedra.local/tarvelo\n"),
          QStringLiteral("postgresql://db.kafedra.local/tarvelo")},
-        {"service", QByteArray("[database]\npostgresql = service=кафедра\n"), QStringLiteral("service=кафедра")},
-        {"two hosts, unquoted", QByteArray("[database]\npostgresql=host=a,b dbname=t\n"), QStringLiteral("host=a,b dbname=t")},
+        {"service", QByteArray("[database]\npostgresql = service=кафедра\n"),
+         QStringLiteral("service=кафедра")},
+        {"two hosts, unquoted", QByteArray("[database]\npostgresql=host=a,b dbname=t\n"),
+         QStringLiteral("host=a,b dbname=t")},
     };
     for (const auto& test : cases) {
         QTemporaryDir folder;
@@ -54,8 +58,10 @@ TEST(DatabaseSettingsTest, PasswordInTheFileIsRefused)
             DatabaseSettings::read(folder.path());
             ADD_FAILURE() << "took " << value.toStdString();
         } catch (const EDatabaseError& error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("~/.pgpass"))) << error.message().toStdString();
-            EXPECT_FALSE(error.message().contains(QStringLiteral("секрет"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("~/.pgpass")))
+                << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("секрет")))
+                << error.message().toStdString();
         }
     }
 }

@@ -42,8 +42,9 @@ protected:
     QStringList tables() const
     {
         QStringList names;
-        for (const QVariantList& row : m_server.rows("SELECT table_name FROM information_schema.tables "
-                                                     "WHERE table_schema = 'public' ORDER BY table_name"))
+        for (const QVariantList& row :
+             m_server.rows("SELECT table_name FROM information_schema.tables "
+                           "WHERE table_schema = 'public' ORDER BY table_name"))
             names << row[0].toString();
         return names;
     }
@@ -64,32 +65,50 @@ TEST_F(NewDbServerTest, MakesTheTablesAndTheUsersRoleWithRowRightsOnly)
         for (const char* privilege : {"DELETE", "INSERT", "SELECT", "UPDATE"})
             expected.push_back({QString::fromUtf8(table), QString::fromUtf8(privilege)});
     }
-    EXPECT_EQ(m_server.rows("SELECT table_name::text, privilege_type::text FROM information_schema.role_table_grants "
+    EXPECT_EQ(m_server.rows("SELECT table_name::text, privilege_type::text FROM "
+                            "information_schema.role_table_grants "
                             "WHERE grantee = 'tarvelo_users' ORDER BY 1, 2"),
               expected);
-    for (const char* sequence : {"Преподаватель_Код_seq", "Дисциплина_Код_seq", "Тарвело_Код_seq"}) {
-        EXPECT_EQ(m_server.scalar("SELECT has_sequence_privilege('tarvelo_users', $1, 'USAGE')::integer",
-                                  {QString::fromUtf8(sequence)}).toLongLong(), 1) << sequence;
-        EXPECT_EQ(m_server.scalar("SELECT has_sequence_privilege('tarvelo_users', $1, 'UPDATE')::integer",
-                                  {QString::fromUtf8(sequence)}).toLongLong(), 0) << sequence;
+    for (const char* sequence :
+         {"Преподаватель_Код_seq", "Дисциплина_Код_seq", "Тарвело_Код_seq"}) {
+        EXPECT_EQ(
+            m_server
+                .scalar("SELECT has_sequence_privilege('tarvelo_users', $1, 'USAGE')::integer",
+                        {QString::fromUtf8(sequence)})
+                .toLongLong(),
+            1)
+            << sequence;
+        EXPECT_EQ(
+            m_server
+                .scalar("SELECT has_sequence_privilege('tarvelo_users', $1, 'UPDATE')::integer",
+                        {QString::fromUtf8(sequence)})
+                .toLongLong(),
+            0)
+            << sequence;
     }
-    EXPECT_EQ(m_server.scalar("SELECT has_database_privilege('tarvelo_users', current_database(), 'CREATE')::integer")
-                  .toLongLong(), 0);
+    EXPECT_EQ(m_server
+                  .scalar("SELECT has_database_privilege('tarvelo_users', current_database(), "
+                          "'CREATE')::integer")
+                  .toLongLong(),
+              0);
 
     // A person's login role in the group writes rows through the program and can do nothing else.
     m_server.exec("CREATE ROLE методист LOGIN IN ROLE tarvelo_users");
     PostgresConnection person(m_server.conninfo(QStringLiteral("методист")));
-    PostgresStatement insert(person, QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES (:name) RETURNING Код"));
+    PostgresStatement insert(
+        person, QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES (:name) RETURNING Код"));
     insert.bind(QStringLiteral(":name"), QStringLiteral("Новикова Анна"));
     EXPECT_EQ(insert.query().rows.at(0).at(0).toLongLong(), 1);
-    for (const char* refused : {"CREATE TABLE Отчёт (Код INTEGER)", "TRUNCATE Тарвело", "DROP TABLE Тарвело",
-                                "ALTER TABLE Тарвело ADD COLUMN Примечание TEXT",
-                                "SELECT setval('\"Тарвело_Код_seq\"', 1000)"}) {
+    for (const char* refused :
+         {"CREATE TABLE Отчёт (Код INTEGER)", "TRUNCATE Тарвело", "DROP TABLE Тарвело",
+          "ALTER TABLE Тарвело ADD COLUMN Примечание TEXT",
+          "SELECT setval('\"Тарвело_Код_seq\"', 1000)"}) {
         try {
             PostgresStatement(person, QString::fromUtf8(refused)).execute();
             ADD_FAILURE() << "allowed: " << refused;
         } catch (const EEngineError& error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("«методист»"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("«методист»")))
+                << error.message().toStdString();
         }
     }
     m_server.exec("DROP OWNED BY методист; DROP ROLE методист");
@@ -106,7 +125,8 @@ TEST_F(NewDbServerTest, DemoRowsAreThoseOfADemoFile)
     TempDatabase reader(QStringLiteral("unused.mdb"));
     reader.exec(QStringLiteral("ATTACH DATABASE ? AS demo"), {demoFile});
     for (const char* sql : tableContents) {
-        const QString fromDemo = QString::fromUtf8(sql).replace(QStringLiteral("FROM "), QStringLiteral("FROM demo."));
+        const QString fromDemo =
+            QString::fromUtf8(sql).replace(QStringLiteral("FROM "), QStringLiteral("FROM demo."));
         const std::vector<QVariantList> expected = reader.rows(fromDemo);
         EXPECT_GE(expected.size(), 12u) << sql;
         EXPECT_EQ(m_server.rows(QString::fromUtf8(sql)), expected) << sql;
@@ -120,21 +140,28 @@ TEST_F(NewDbServerTest, FromAFileCopiesEveryRowExactlyAndNewKeysFollowTheLargest
 {
     TempDatabase file;
     const QString longName = QString(254, QChar(0x0429)) + QStringLiteral("ё");
-    file.exec("INSERT INTO Преподаватель (Код, ФИО) VALUES (4, 'Иванов Пётр Сергеевич'), (9, NULL), (10, ?), (57, '😀 Ёлкин')",
+    file.exec("INSERT INTO Преподаватель (Код, ФИО) VALUES (4, 'Иванов Пётр Сергеевич'), (9, "
+              "NULL), (10, ?), (57, '😀 Ёлкин')",
               {longName});
-    file.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) VALUES (2, 'Алгебра', 72), (3, NULL, NULL), (88, ?, 0)",
+    file.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) VALUES (2, 'Алгебра', 72), (3, NULL, "
+              "NULL), (88, ?, 0)",
               {longName});
-    file.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES "
-              "(1, 2024, 1, 2, 4, 30), (5, NULL, NULL, NULL, NULL, NULL), (6, 2025, 2, 88, 10, -3), (301, 2023, 1, 3, 57, 0)");
+    file.exec(
+        "INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES "
+        "(1, 2024, 1, 2, 4, 30), (5, NULL, NULL, NULL, NULL, NULL), (6, 2025, 2, 88, 10, -3), "
+        "(301, 2023, 1, 3, 57, 0)");
 
     const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--from", file.path()});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     for (const char* sql : tableContents)
         EXPECT_EQ(m_server.rows(QString::fromUtf8(sql)), fileRows(file, sql)) << sql;
-    EXPECT_EQ(m_server.scalar("SELECT length(ФИО) FROM Преподаватель WHERE Код = 10").toLongLong(), 255);
+    EXPECT_EQ(m_server.scalar("SELECT length(ФИО) FROM Преподаватель WHERE Код = 10").toLongLong(),
+              255);
 
-    EXPECT_EQ(m_server.insert("INSERT INTO Преподаватель (ФИО) VALUES ('Новый') RETURNING Код"), 58);
-    EXPECT_EQ(m_server.insert("INSERT INTO Дисциплина (Дисциплина) VALUES ('Новая') RETURNING Код"), 89);
+    EXPECT_EQ(m_server.insert("INSERT INTO Преподаватель (ФИО) VALUES ('Новый') RETURNING Код"),
+              58);
+    EXPECT_EQ(m_server.insert("INSERT INTO Дисциплина (Дисциплина) VALUES ('Новая') RETURNING Код"),
+              89);
     EXPECT_EQ(m_server.insert("INSERT INTO Тарвело (Год) VALUES (2026) RETURNING Код"), 302);
 }
 
@@ -154,13 +181,17 @@ TEST_F(NewDbServerTest, FileTheServerCannotTakeWholeLeavesNothing)
         const char* message;
     } cases[] = {
         {"load row of a missing discipline",
-         "INSERT INTO Преподаватель (ФИО) VALUES ('А'); INSERT INTO Тарвело (Дисциплина, Преподаватель) VALUES (77, 1)",
+         "INSERT INTO Преподаватель (ФИО) VALUES ('А'); INSERT INTO Тарвело (Дисциплина, "
+         "Преподаватель) VALUES (77, 1)",
          "«Дисциплина», которой не существует"},
-        {"text in a number column", "INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Физика', 'много')",
+        {"text in a number column",
+         "INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Физика', 'много')",
          "значение не подходит к типу столбца"},
-        {"a name longer than its column", "INSERT INTO Преподаватель (ФИО) VALUES (printf('%.256c', 'Ж'))",
+        {"a name longer than its column",
+         "INSERT INTO Преподаватель (ФИО) VALUES (printf('%.256c', 'Ж'))",
          "значение длиннее, чем вмещает столбец"},
-        {"a column the server has not", "ALTER TABLE Тарвело ADD COLUMN Аудитория TEXT", "Аудитория"},
+        {"a column the server has not", "ALTER TABLE Тарвело ADD COLUMN Аудитория TEXT",
+         "Аудитория"},
     };
     for (const auto& test : cases) {
         TempServerDatabase server(false);
@@ -168,9 +199,14 @@ TEST_F(NewDbServerTest, FileTheServerCannotTakeWholeLeavesNothing)
         file.exec(QString::fromUtf8(test.arrange));
         const ToolRun run = newdb({"--postgresql", server.conninfo(), "--from", file.path()});
         EXPECT_EQ(run.exitCode, 1) << test.name;
-        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(test.message))) << test.name << ": " << run.errors.toStdString();
-        EXPECT_EQ(server.scalar("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'").toLongLong(),
-                  0)
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(test.message)))
+            << test.name << ": " << run.errors.toStdString();
+        EXPECT_EQ(
+            server
+                .scalar(
+                    "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'")
+                .toLongLong(),
+            0)
             << test.name;
     }
 }
@@ -182,7 +218,8 @@ TEST_F(NewDbServerTest, DatabaseWithTablesIsLeftAsItIs)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Журнал"))) << run.errors.toStdString();
     EXPECT_EQ(tables(), QStringList{"Журнал"});
-    EXPECT_EQ(m_server.scalar("SELECT Запись FROM Журнал").toString(), QStringLiteral("чьи-то данные"));
+    EXPECT_EQ(m_server.scalar("SELECT Запись FROM Журнал").toString(),
+              QStringLiteral("чьи-то данные"));
 }
 
 TEST_F(NewDbServerTest, WrongUseSaysHowToUseIt)
@@ -192,10 +229,12 @@ TEST_F(NewDbServerTest, WrongUseSaysHowToUseIt)
     for (const QStringList& arguments :
          {QStringList{"--postgresql"}, QStringList{"--postgresql", m_server.conninfo(), "--from"},
           QStringList{"--postgresql", m_server.conninfo(), "--demo", "--from", missing},
-          QStringList{"--from", missing, "db.mdb"}, QStringList{"--postgresql", m_server.conninfo(), "db.mdb"}}) {
+          QStringList{"--from", missing, "db.mdb"},
+          QStringList{"--postgresql", m_server.conninfo(), "db.mdb"}}) {
         const ToolRun run = newdb(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("--postgresql"))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("--postgresql")))
+            << run.errors.toStdString();
     }
     const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--from", missing});
     EXPECT_EQ(run.exitCode, 1);

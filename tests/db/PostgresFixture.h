@@ -13,11 +13,14 @@ class PostgresFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_teacher = m_db.insert("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Пётр Сергеевич') RETURNING Код");
-        m_discipline = m_db.insert("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72) RETURNING Код");
-        m_load = m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                             "VALUES (2024, NULL, $1, $2, 30) RETURNING Код",
-                             {m_discipline, m_teacher});
+        m_teacher = m_db.insert(
+            "INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Пётр Сергеевич') RETURNING Код");
+        m_discipline = m_db.insert(
+            "INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72) RETURNING Код");
+        m_load =
+            m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                        "VALUES (2024, NULL, $1, $2, 30) RETURNING Код",
+                        {m_discipline, m_teacher});
     }
 
     // The result of a statement as the program runs it, with values bound by name.

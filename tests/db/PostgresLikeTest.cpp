@@ -12,10 +12,12 @@ class PostgresLikeTest : public PostgresFixture, public ::testing::WithParamInte
 TEST_P(PostgresLikeTest, MatchesAsTheEmbeddedEngine)
 {
     const LikeCase& like = GetParam();
-    const ResultSet result = read("SELECT :текст LIKE :образец",
-                                  {{":текст", QString::fromUtf8(like.text)}, {":образец", QString::fromUtf8(like.pattern)}});
+    const ResultSet result =
+        read("SELECT :текст LIKE :образец", {{":текст", QString::fromUtf8(like.text)},
+                                             {":образец", QString::fromUtf8(like.pattern)}});
     EXPECT_EQ(result.rows.at(0).at(0).toLongLong(), like.matches ? 1 : 0);
-    EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
+    EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)),
+              like.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, PostgresLikeTest, ::testing::ValuesIn(kLikeCases),
@@ -31,20 +33,24 @@ TEST_F(PostgresFixture, DatabaseLocaleFoldsNoCyrillicLetter)
 // concatenation, with NOT and with the statement's own ESCAPE.
 TEST_F(PostgresFixture, LikeKeepsItsPlaceInLargerConditions)
 {
-    m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), ('Сидоров 100%'), (NULL)");
+    m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), "
+              "('Сидоров 100%'), (NULL)");
     const struct {
         const char* where;
         QStringList names;
     } cases[] = {
         {"ФИО LIKE :p AND ФИО <> 'Петров Иван'", {"ИВАНОВА Мария", "Иванов Пётр Сергеевич"}},
-        {"(ФИО LIKE :p) OR ФИО = 'Сидоров 100%'", {"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван", "Сидоров 100%"}},
+        {"(ФИО LIKE :p) OR ФИО = 'Сидоров 100%'",
+         {"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван", "Сидоров 100%"}},
         {"ФИО NOT LIKE :p", {"Сидоров 100%"}},
-        {"ФИО LIKE '%' || 'ИВАН' || '%' AND Код > 0", {"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван"}},
+        {"ФИО LIKE '%' || 'ИВАН' || '%' AND Код > 0",
+         {"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван"}},
         {"ФИО LIKE '%100!%' ESCAPE '!'", {"Сидоров 100%"}},
         {"ФИО LIKE :p\r\n", {"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван"}},
     };
     for (const auto& test : cases) {
-        QString sql = QStringLiteral("SELECT ФИО FROM Преподаватель WHERE %1 ORDER BY ФИО").arg(QString::fromUtf8(test.where));
+        QString sql = QStringLiteral("SELECT ФИО FROM Преподаватель WHERE %1 ORDER BY ФИО")
+                          .arg(QString::fromUtf8(test.where));
         PostgresStatement statement(m_connection, sql);
         if (statement.parameterCount() > 0)
             statement.bind(QStringLiteral(":p"), QStringLiteral("%иван%"));

@@ -2,9 +2,9 @@
 // socket or port, why; a refused login names the password file; keys and empty values refused
 // as on the embedded engine, with the same result codes.
 
+#include "PostgresMessages.h"
 #include "EngineMessages.h"
 #include "PostgresFixture.h"
-#include "PostgresMessages.h"
 #include "PostgresServer.h"
 
 #include <QFile>
@@ -33,13 +33,14 @@ const std::string missingDisciplineText =
     EngineMessages::missingParentError(QStringLiteral("Дисциплина"), 0).message().toStdString();
 
 const Refusal refusals[] = {
-    {"DeleteOfATeacherWithLoad", "DELETE FROM Преподаватель", referencedText.c_str(), SQLITE_CONSTRAINT_FOREIGNKEY},
+    {"DeleteOfATeacherWithLoad", "DELETE FROM Преподаватель", referencedText.c_str(),
+     SQLITE_CONSTRAINT_FOREIGNKEY},
     {"DeleteOfADisciplineWithLoad", "DELETE FROM Дисциплина WHERE Код > 0", referencedText.c_str(),
      SQLITE_CONSTRAINT_FOREIGNKEY},
-    {"LoadRowWithAMissingDiscipline", "INSERT INTO Тарвело (Дисциплина) VALUES (999)", missingDisciplineText.c_str(),
-     SQLITE_CONSTRAINT_FOREIGNKEY},
-    {"LoadRowChangedToAMissingDiscipline", "UPDATE Тарвело SET Дисциплина = 999", missingDisciplineText.c_str(),
-     SQLITE_CONSTRAINT_FOREIGNKEY},
+    {"LoadRowWithAMissingDiscipline", "INSERT INTO Тарвело (Дисциплина) VALUES (999)",
+     missingDisciplineText.c_str(), SQLITE_CONSTRAINT_FOREIGNKEY},
+    {"LoadRowChangedToAMissingDiscipline", "UPDATE Тарвело SET Дисциплина = 999",
+     missingDisciplineText.c_str(), SQLITE_CONSTRAINT_FOREIGNKEY},
     {"KeyTwice", "INSERT INTO Дисциплина (Код) OVERRIDING SYSTEM VALUE SELECT Код FROM Дисциплина",
      "в таблице «Дисциплина» уже есть строка с таким значением", SQLITE_CONSTRAINT_UNIQUE},
     {"EmptyKey", "INSERT INTO Преподаватель (Код) OVERRIDING SYSTEM VALUE VALUES (NULL)",
@@ -47,7 +48,8 @@ const Refusal refusals[] = {
     {"UnknownTable", "SELECT * FROM Студент", "Студент", SQLITE_ERROR},
 };
 
-class PostgresRefusalTest : public PostgresFixture, public ::testing::WithParamInterface<Refusal> {};
+class PostgresRefusalTest : public PostgresFixture,
+                            public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(PostgresRefusalTest, IsExplainedAsOnTheEmbeddedEngine)
 {
@@ -56,7 +58,8 @@ TEST_P(PostgresRefusalTest, IsExplainedAsOnTheEmbeddedEngine)
         PostgresStatement(m_connection, QString::fromUtf8(refusal.sql)).execute();
         FAIL() << "the server took it";
     } catch (const EEngineError& error) {
-        EXPECT_TRUE(error.message().contains(QString::fromUtf8(refusal.text))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(refusal.text)))
+            << error.message().toStdString();
         EXPECT_EQ(error.extendedCode(), refusal.extendedCode);
         EXPECT_EQ(error.code(), refusal.extendedCode & 0xff);
     }
@@ -108,47 +111,61 @@ TEST_F(PostgresConnectTest, ServerOutOfReachIsNamedWithTheReason)
         QStringList parts;
     } cases[] = {
         {QStringLiteral("host=%1 dbname=x").arg(missingFolder),
-         {QStringLiteral("сокет «%1/.s.PGSQL.5432»").arg(missingFolder), QStringLiteral("сервер не запущен")}},
+         {QStringLiteral("сокет «%1/.s.PGSQL.5432»").arg(missingFolder),
+          QStringLiteral("сервер не запущен")}},
         {QStringLiteral("host=%1 port=6543 dbname=x").arg(m_socket),
-         {QStringLiteral("сокет «%1/.s.PGSQL.6543»").arg(m_socket), QStringLiteral("сервер не запущен")}},
+         {QStringLiteral("сокет «%1/.s.PGSQL.6543»").arg(m_socket),
+          QStringLiteral("сервер не запущен")}},
         {QStringLiteral("host=127.0.0.1 port=1 dbname=x connect_timeout=5"),
-         {QStringLiteral("сервер «127.0.0.1», порт 1"), QStringLiteral("не принимает подключения")}},
+         {QStringLiteral("сервер «127.0.0.1», порт 1"),
+          QStringLiteral("не принимает подключения")}},
         {QStringLiteral("host=%1 dbname=нет_такой_базы user=postgres").arg(m_socket),
          {QStringLiteral("базы данных «нет_такой_базы» на сервере нет")}},
         {QStringLiteral("host=%1 dbname=%2 user=гость").arg(m_socket, m_db.name()),
          {QStringLiteral("пользователя «гость» на сервере нет")}},
         {QStringLiteral("host=/tmp dbname"), {QStringLiteral("строка подключения неверна")}},
         {QStringLiteral("postgresql://[::1"), {QStringLiteral("строка подключения неверна")}},
-        {QStringLiteral("host=/tmp colour=blue"), {QStringLiteral("строка подключения неверна"), QStringLiteral("colour")}},
+        {QStringLiteral("host=/tmp colour=blue"),
+         {QStringLiteral("строка подключения неверна"), QStringLiteral("colour")}},
     };
     for (const auto& test : cases) {
         const QString message = connectError(test.conninfo);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Не удаётся подключиться к серверу базы данных")))
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Не удаётся подключиться к серверу базы данных")))
             << message.toStdString();
         for (const QString& part : test.parts)
-            EXPECT_TRUE(message.contains(part)) << message.toStdString() << " lacks " << part.toStdString();
+            EXPECT_TRUE(message.contains(part))
+                << message.toStdString() << " lacks " << part.toStdString();
     }
 }
 
 TEST_F(PostgresConnectTest, RefusedLoginNamesThePasswordFile)
 {
     const QString emptyFile = writePasswordFile("");
-    const QString missing = connectError(m_db.conninfo(QStringLiteral("secretary")) + QStringLiteral(" passfile=") + emptyFile);
-    EXPECT_TRUE(missing.contains(QStringLiteral("требует пароль пользователя «secretary»"))) << missing.toStdString();
+    const QString missing = connectError(m_db.conninfo(QStringLiteral("secretary"))
+                                         + QStringLiteral(" passfile=") + emptyFile);
+    EXPECT_TRUE(missing.contains(QStringLiteral("требует пароль пользователя «secretary»")))
+        << missing.toStdString();
     EXPECT_TRUE(missing.contains(emptyFile)) << missing.toStdString();
 
     const QString wrongFile = writePasswordFile("*:*:*:secretary:неверный\n");
-    const QString wrong = connectError(m_db.conninfo(QStringLiteral("secretary")) + QStringLiteral(" passfile=") + wrongFile);
-    EXPECT_TRUE(wrong.contains(QStringLiteral("отклонил вход пользователя «secretary»"))) << wrong.toStdString();
+    const QString wrong = connectError(m_db.conninfo(QStringLiteral("secretary"))
+                                       + QStringLiteral(" passfile=") + wrongFile);
+    EXPECT_TRUE(wrong.contains(QStringLiteral("отклонил вход пользователя «secretary»")))
+        << wrong.toStdString();
     EXPECT_TRUE(wrong.contains(wrongFile)) << wrong.toStdString();
 }
 
 TEST_F(PostgresConnectTest, PasswordFromThePasswordFileLogsIn)
 {
     const QString file = writePasswordFile("*:*:*:secretary:верный пароль\n");
-    PostgresConnection connection(m_db.conninfo(QStringLiteral("secretary")) + QStringLiteral(" passfile=") + file);
+    PostgresConnection connection(m_db.conninfo(QStringLiteral("secretary"))
+                                  + QStringLiteral(" passfile=") + file);
     connection.open();
-    EXPECT_EQ(PostgresStatement(connection, QStringLiteral("SELECT current_user")).query().rows.at(0).at(0),
+    EXPECT_EQ(PostgresStatement(connection, QStringLiteral("SELECT current_user"))
+                  .query()
+                  .rows.at(0)
+                  .at(0),
               QVariant(QStringLiteral("secretary")));
 }
 
@@ -157,15 +174,21 @@ TEST_F(PostgresConnectTest, UriAndServiceNameReachTheSameDatabase)
     const QString serviceFile = m_home.filePath(QStringLiteral("pg_service.conf"));
     QFile file(serviceFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("[кафедра]\nhost=%1\ndbname=%2\nuser=postgres\n").arg(m_socket, m_db.name()).toUtf8());
+    file.write(QStringLiteral("[кафедра]\nhost=%1\ndbname=%2\nuser=postgres\n")
+                   .arg(m_socket, m_db.name())
+                   .toUtf8());
     file.close();
     qputenv("PGSERVICEFILE", QFile::encodeName(serviceFile));
 
     const QString socket = QString::fromUtf8(QUrl::toPercentEncoding(m_socket));
-    for (const QString& conninfo : {QStringLiteral("postgresql://postgres@%1/%2").arg(socket, m_db.name()),
-                                    QStringLiteral("service=кафедра")}) {
+    for (const QString& conninfo :
+         {QStringLiteral("postgresql://postgres@%1/%2").arg(socket, m_db.name()),
+          QStringLiteral("service=кафедра")}) {
         PostgresConnection connection(conninfo);
-        EXPECT_EQ(PostgresStatement(connection, QStringLiteral("SELECT current_database()")).query().rows.at(0).at(0),
+        EXPECT_EQ(PostgresStatement(connection, QStringLiteral("SELECT current_database()"))
+                      .query()
+                      .rows.at(0)
+                      .at(0),
                   QVariant(m_db.name()))
             << conninfo.toStdString();
     }
@@ -187,8 +210,10 @@ TEST_F(PostgresFixture, ServerRestartBetweenTwoStatementsIsBridged)
         count.query();
         ADD_FAILURE() << "read while the server was stopped";
     } catch (const EEngineError& error) {
-        EXPECT_TRUE(error.message().contains(PostgresServer::shared().socketFolder())) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(QStringLiteral("сервер не запущен"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(PostgresServer::shared().socketFolder()))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("сервер не запущен")))
+            << error.message().toStdString();
     }
     PostgresServer::shared().start();
     EXPECT_EQ(count.query().rows.at(0).at(0).toLongLong(), 1);
@@ -199,10 +224,13 @@ TEST_F(PostgresFixture, ServerRestartBetweenTwoStatementsIsBridged)
 TEST_F(PostgresFixture, SessionEndedByTheServerIsToldAndReopened)
 {
     const qint64 pid = read("SELECT pg_backend_pid()").rows.at(0).at(0).toLongLong();
-    PostgresStatement sleepThenRead(m_connection, QStringLiteral("SELECT pg_sleep(30), count(*) FROM Тарвело"));
+    PostgresStatement sleepThenRead(m_connection,
+                                    QStringLiteral("SELECT pg_sleep(30), count(*) FROM Тарвело"));
     std::thread killer([&] {
         for (int i = 0; i < 500; ++i) {
-            if (m_db.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND query LIKE '%pg_sleep%'", {pid})
+            if (m_db.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND query LIKE "
+                            "'%pg_sleep%'",
+                            {pid})
                     .toLongLong()
                 > 0)
                 break;

@@ -13,22 +13,33 @@ namespace {
 void arrangeSameRows(const TempDatabase& file, const TempServerDatabase& server)
 {
     const QString longName = QString(255, QChar(0x0416));
-    const QVariantList teachers[] = {{3, "Иванов Пётр Сергеевич"}, {7, "ёлкин Олег"}, {8, "Ёлкин Олег"},
-                                     {9, QVariant()},              {12, longName},   {40, "Ivanov Ivan"}};
-    const QVariantList disciplines[] = {{2, "Алгебра", 72}, {5, "История", QVariant()}, {6, longName, 144}};
-    const QVariantList loads[] = {{1, 2024, 1, 2, 3, 30},          {4, 2023, QVariant(), 5, 3, QVariant()},
-                                  {9, QVariant(), 2, 6, 3, 200},  {10, 2024, 2, QVariant(), 3, 4},
+    const QVariantList teachers[] = {{3, "Иванов Пётр Сергеевич"},
+                                     {7, "ёлкин Олег"},
+                                     {8, "Ёлкин Олег"},
+                                     {9, QVariant()},
+                                     {12, longName},
+                                     {40, "Ivanov Ivan"}};
+    const QVariantList disciplines[] = {
+        {2, "Алгебра", 72}, {5, "История", QVariant()}, {6, longName, 144}};
+    const QVariantList loads[] = {{1, 2024, 1, 2, 3, 30},
+                                  {4, 2023, QVariant(), 5, 3, QVariant()},
+                                  {9, QVariant(), 2, 6, 3, 200},
+                                  {10, 2024, 2, QVariant(), 3, 4},
                                   {11, 2025, 1, 2, 12, 0}};
     for (const QVariantList& row : teachers) {
         file.exec("INSERT INTO Преподаватель (Код, ФИО) VALUES (?, ?)", row);
-        server.exec("INSERT INTO Преподаватель (Код, ФИО) OVERRIDING SYSTEM VALUE VALUES ($1, $2)", row);
+        server.exec("INSERT INTO Преподаватель (Код, ФИО) OVERRIDING SYSTEM VALUE VALUES ($1, $2)",
+                    row);
     }
     for (const QVariantList& row : disciplines) {
         file.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) VALUES (?, ?, ?)", row);
-        server.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) OVERRIDING SYSTEM VALUE VALUES ($1, $2, $3)", row);
+        server.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) OVERRIDING SYSTEM VALUE VALUES "
+                    "($1, $2, $3)",
+                    row);
     }
     for (const QVariantList& row : loads) {
-        file.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES (?, ?, ?, ?, ?, ?)",
+        file.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
                   row);
         server.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) "
                     "OVERRIDING SYSTEM VALUE VALUES ($1, $2, $3, $4, $5, $6)",
@@ -40,7 +51,7 @@ struct SameStatement {
     const char* name;
     const char* sql;
     const char* pattern; // bound to :pattern when the statement has it
-    bool ordered;        // else the rows are compared in key order: the engines may list them apart
+    bool ordered; // else the rows are compared in key order: the engines may list them apart
 };
 
 void PrintTo(const SameStatement& statement, std::ostream* out)
@@ -49,8 +60,10 @@ void PrintTo(const SameStatement& statement, std::ostream* out)
 }
 
 const SameStatement sameStatements[] = {
-    {"Teachers", "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;", nullptr, true},
-    {"Disciplines", "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;", nullptr, true},
+    {"Teachers", "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;",
+     nullptr, true},
+    {"Disciplines", "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;",
+     nullptr, true},
     {"LoadOfATeacher",
      "SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN Дисциплина ON \r\n"
      "Дисциплина.Код = Тарвело.Дисциплина \r\nWHERE Преподаватель=3",
@@ -63,10 +76,12 @@ const SameStatement sameStatements[] = {
      "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
      "ORDER BY Преподаватель.ФИО;",
      "%ЁЛК%", true},
-    {"EmptyValuesFirstUpLastDown", "SELECT * FROM Дисциплина ORDER BY Часы DESC, Дисциплина", nullptr, true},
+    {"EmptyValuesFirstUpLastDown", "SELECT * FROM Дисциплина ORDER BY Часы DESC, Дисциплина",
+     nullptr, true},
     {"EmptyValuesFirstInsideAWindow",
      "SELECT Код, (SELECT count(*) FROM Тарвело AS t WHERE t.Семестр IS NULL) AS Пустых, "
-     "row_number() OVER (ORDER BY Семестр, Код) AS Номер FROM Тарвело ORDER BY Семестр DESC, Код LIMIT 4",
+     "row_number() OVER (ORDER BY Семестр, Код) AS Номер FROM Тарвело ORDER BY Семестр DESC, Код "
+     "LIMIT 4",
      nullptr, true},
     {"SearchEverything",
      "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
@@ -82,7 +97,9 @@ protected:
 
 void sortByKey(std::vector<RowValues>& rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const RowValues& a, const RowValues& b) { return a[0].toLongLong() < b[0].toLongLong(); });
+    std::sort(rows.begin(), rows.end(), [](const RowValues& a, const RowValues& b) {
+        return a[0].toLongLong() < b[0].toLongLong();
+    });
 }
 
 TEST_P(SameResultsTest, ServerGivesTheColumnsAndRowsOfTheFile)
@@ -131,8 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Statements, SameResultsTest, ::testing::ValuesIn(sameSt
 
 TEST_F(PostgresFixture, ColumnsNameTheirBaseTableAndColumn)
 {
-    const ResultSet result = read("SELECT Тарвело.Код, Тарвело.Год AS Год_занятий, Дисциплина.Часы, count(*) OVER () AS Всего "
-                                  "FROM Тарвело JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина");
+    const ResultSet result =
+        read("SELECT Тарвело.Код, Тарвело.Год AS Год_занятий, Дисциплина.Часы, count(*) OVER () AS "
+             "Всего "
+             "FROM Тарвело JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина");
     ASSERT_EQ(result.columns.size(), 4u);
     const struct {
         const char* table;
@@ -173,8 +192,9 @@ TEST_F(PostgresFixture, ColumnAddedByAnotherProgramIsDescribedAtTheNextRun)
 
 TEST_F(PostgresFixture, NamedParameterUsedTwiceIsOneValue)
 {
-    const ResultSet result = read("SELECT :год::integer + 1, :год, ':год', Код FROM Тарвело WHERE Год = :год",
-                                  {{":год", 2024}});
+    const ResultSet result =
+        read("SELECT :год::integer + 1, :год, ':год', Код FROM Тарвело WHERE Год = :год",
+             {{":год", 2024}});
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(result.rows[0][0].toLongLong(), 2025);
     EXPECT_EQ(result.rows[0][2].toString(), QStringLiteral(":год"));
@@ -183,24 +203,30 @@ TEST_F(PostgresFixture, NamedParameterUsedTwiceIsOneValue)
 
 TEST_F(PostgresFixture, UnknownParameterNameIsRefused)
 {
-    PostgresStatement statement(m_connection, QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = :name"));
+    PostgresStatement statement(m_connection,
+                                QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = :name"));
     try {
         statement.bind(QStringLiteral(":nmae"), QStringLiteral("x"));
         FAIL() << "bound";
     } catch (const EEngineError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral(":nmae"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral(":nmae")))
+            << error.message().toStdString();
     }
 }
 
 // A value that would end the string literal and add a condition, or a statement, stays a value.
 TEST_F(PostgresFixture, BoundValuesCannotChangeTheStatement)
 {
-    const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Тарвело; --", "\" OR 1=1 --", "%') OR ('1'='1",
-                             "$1", "\\'; DROP TABLE Тарвело; --"};
+    const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Тарвело; --",
+                             "\" OR 1=1 --", "%') OR ('1'='1",
+                             "$1",           "\\'; DROP TABLE Тарвело; --"};
     for (const char* value : hostile) {
-        EXPECT_TRUE(read("SELECT * FROM Преподаватель WHERE ФИО LIKE :p", {{":p", QString::fromUtf8(value)}}).rows.empty())
+        EXPECT_TRUE(read("SELECT * FROM Преподаватель WHERE ФИО LIKE :p",
+                         {{":p", QString::fromUtf8(value)}})
+                        .rows.empty())
             << value;
-        PostgresStatement byPosition(m_connection, QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = ?"));
+        PostgresStatement byPosition(m_connection,
+                                     QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = ?"));
         byPosition.bind(1, QString::fromUtf8(value));
         EXPECT_TRUE(byPosition.query().rows.empty()) << value;
     }
@@ -209,7 +235,8 @@ TEST_F(PostgresFixture, BoundValuesCannotChangeTheStatement)
 
 TEST_F(PostgresFixture, ValuesComeBackAsTheEmbeddedEngineGivesThem)
 {
-    const ResultSet result = read("SELECT Код, ФИО, NULL::integer, 2.5::float8, true, 'ß😀'::text FROM Преподаватель");
+    const ResultSet result =
+        read("SELECT Код, ФИО, NULL::integer, 2.5::float8, true, 'ß😀'::text FROM Преподаватель");
     ASSERT_EQ(result.rows.size(), 1u);
     const RowValues& row = result.rows[0];
     EXPECT_EQ(row[0].typeId(), QMetaType::LongLong);
@@ -222,8 +249,9 @@ TEST_F(PostgresFixture, ValuesComeBackAsTheEmbeddedEngineGivesThem)
 
 TEST_F(PostgresFixture, WritesReportTheRowsTheyChanged)
 {
-    PostgresStatement update(m_connection, QStringLiteral("UPDATE Тарвело SET Проведено = :p WHERE Код = :k AND "
-                                                          "Семестр IS NOT DISTINCT FROM :s"));
+    PostgresStatement update(m_connection,
+                             QStringLiteral("UPDATE Тарвело SET Проведено = :p WHERE Код = :k AND "
+                                            "Семестр IS NOT DISTINCT FROM :s"));
     update.bind(QStringLiteral(":p"), 31);
     update.bind(QStringLiteral(":k"), m_load);
     update.bind(QStringLiteral(":s"), QVariant());

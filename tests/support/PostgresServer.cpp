@@ -20,8 +20,9 @@ namespace {
 // Debian keeps the server's programs out of PATH, one folder per major version; 15 is Debian 12's.
 QString serverBinDir()
 {
-    for (const QString& version : QDir(QStringLiteral("/usr/lib/postgresql"))
-                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
+    for (const QString& version :
+         QDir(QStringLiteral("/usr/lib/postgresql"))
+             .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
         const QString dir = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
         if (QFile::exists(dir + QStringLiteral("/initdb")))
             return dir;
@@ -57,7 +58,8 @@ void chownTree(const QString& path, uid_t uid, gid_t gid)
 
 std::unique_ptr<PGconn, void (*)(PGconn*)> connect(const QString& conninfo)
 {
-    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(conninfo.toUtf8().constData()),
+                                                    PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(std::string("test server: ") + PQerrorMessage(conn.get()));
     return conn;
@@ -79,12 +81,14 @@ PostgresServer::PostgresServer()
         throw std::runtime_error("cannot make the test server's folder");
     serverUser(m_uid, m_gid);
     chownTree(m_dir.path(), m_uid, m_gid);
-    runTool(QStringLiteral("initdb"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                       QStringLiteral("--locale=C"), QStringLiteral("-U"), QStringLiteral("postgres"),
-                                       QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-N")});
+    runTool(QStringLiteral("initdb"),
+            {QStringLiteral("-D"), m_dataDir, QStringLiteral("-E"), QStringLiteral("UTF8"),
+             QStringLiteral("--locale=C"), QStringLiteral("-U"), QStringLiteral("postgres"),
+             QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-N")});
     writeSettings();
     start();
-    exec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE secretary LOGIN PASSWORD 'верный пароль'"));
+    exec(QStringLiteral("postgres"),
+         QStringLiteral("CREATE ROLE secretary LOGIN PASSWORD 'верный пароль'"));
 }
 
 PostgresServer::~PostgresServer()
@@ -134,23 +138,26 @@ void PostgresServer::runTool(const QString& tool, const QStringList& arguments) 
     process.setWorkingDirectory(m_dir.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(m_binDir + QLatin1Char('/') + tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(QStringLiteral("%1 failed: %2").arg(tool, QString::fromLocal8Bit(process.readAll()))
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        throw std::runtime_error(QStringLiteral("%1 failed: %2")
+                                     .arg(tool, QString::fromLocal8Bit(process.readAll()))
                                      .toStdString());
 }
 
 void PostgresServer::start()
 {
-    runTool(QStringLiteral("pg_ctl"), {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-D"), m_dataDir,
-                                       QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log"))});
+    runTool(QStringLiteral("pg_ctl"),
+            {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-D"), m_dataDir,
+             QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log"))});
     m_running = true;
 }
 
 void PostgresServer::stop()
 {
     runTool(QStringLiteral("pg_ctl"),
-            {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"),
-             QStringLiteral("-D"), m_dataDir});
+            {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
+             QStringLiteral("fast"), QStringLiteral("-D"), m_dataDir});
     m_running = false;
 }
 
@@ -169,14 +176,16 @@ QString PostgresServer::createDatabase()
 {
     const QString name = QStringLiteral("test%1").arg(++m_databases);
     exec(QStringLiteral("postgres"),
-         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'").arg(name));
+         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'")
+             .arg(name));
     return name;
 }
 
 void PostgresServer::exec(const QString& database, const QString& sql) const
 {
     const auto conn = connect(conninfo(database));
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn.get(), sql.toUtf8().constData()), PQclear);
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(
+        PQexec(conn.get(), sql.toUtf8().constData()), PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw std::runtime_error(std::string("test server: ") + PQerrorMessage(conn.get()));

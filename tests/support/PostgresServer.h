@@ -23,7 +23,8 @@ public:
 
     QString socketFolder() const { return m_dir.path(); }
     // A libpq connection string for `database` as `user` over the socket.
-    QString conninfo(const QString& database, const QString& user = QStringLiteral("postgres")) const;
+    QString conninfo(const QString& database,
+                     const QString& user = QStringLiteral("postgres")) const;
     // Makes a new empty UTF-8 database with a name not used before; returns the name.
     QString createDatabase();
     // Runs `sql` (one or more statements, no parameters) in `database` as the superuser.

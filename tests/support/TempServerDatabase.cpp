@@ -20,7 +20,8 @@ QVariant cell(const PGresult* result, int row, int column)
     case 21: // int2
     case 23: // int4
         return QVariant(text.toLongLong());
-    default: return QVariant(text);
+    default:
+        return QVariant(text);
     }
 }
 
@@ -78,7 +79,8 @@ QVariant TempServerDatabase::scalar(const QString& sql, const QVariantList& valu
     return all.front().front();
 }
 
-std::vector<QVariantList> TempServerDatabase::rows(const QString& sql, const QVariantList& values) const
+std::vector<QVariantList> TempServerDatabase::rows(const QString& sql,
+                                                   const QVariantList& values) const
 {
     std::vector<QByteArray> texts;
     std::vector<const char*> pointers;

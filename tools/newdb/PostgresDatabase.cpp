@@ -55,12 +55,15 @@ SqliteHandle openSource(const QString& path)
         for (const RowValues& row : columns.fetchAll())
             present << row[0].toString();
         if (present.isEmpty())
-            throw EDatabaseError(QStringLiteral("В файле «%1» нет таблицы «%2»").arg(absolutePath, table.name));
+            throw EDatabaseError(
+                QStringLiteral("В файле «%1» нет таблицы «%2»").arg(absolutePath, table.name));
         for (const QString& column : present) {
             if (!table.columns.contains(column))
-                throw EDatabaseError(QStringLiteral("Столбец «%1» таблицы «%2» файла «%3» в схеме сервера не предусмотрен; "
-                                                    "его значения не перенести")
-                                         .arg(column, table.name, absolutePath));
+                throw EDatabaseError(
+                    QStringLiteral(
+                        "Столбец «%1» таблицы «%2» файла «%3» в схеме сервера не предусмотрен; "
+                        "его значения не перенести")
+                        .arg(column, table.name, absolutePath));
         }
         for (const QString& column : table.columns) {
             if (!present.contains(column))
@@ -74,10 +77,12 @@ SqliteHandle openSource(const QString& path)
 // Demo rows made as for a new database file, in memory, and then copied like a file's rows.
 SqliteHandle demoSource(const DemoSize& size)
 {
-    SqliteHandle db = openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteHandle db =
+        openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     char* error = nullptr;
     const QByteArray script = NewDatabase::schema().toUtf8();
-    if (const int rc = sqlite3_exec(db.get(), script.constData(), nullptr, nullptr, &error); rc != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db.get(), script.constData(), nullptr, nullptr, &error);
+        rc != SQLITE_OK) {
         sqlite3_free(error);
         throw EngineMessages::lastError(db.get(), rc);
     }
@@ -87,22 +92,26 @@ SqliteHandle demoSource(const DemoSize& size)
 
 void requireEmpty(PostgresConnection& server)
 {
-    PostgresStatement encoding(server, QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database "
-                                                      "WHERE datname = current_database()"));
+    PostgresStatement encoding(
+        server, QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database "
+                               "WHERE datname = current_database()"));
     const QString name = encoding.query().rows.at(0).at(0).toString();
     if (name != QLatin1String("UTF8"))
-        throw EDatabaseError(QStringLiteral("База данных на сервере в кодировке %1; программе нужна UTF8 "
-                                            "(createdb -E UTF8 -T template0)")
-                                 .arg(name));
-    PostgresStatement tables(server, QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                                    "WHERE table_schema = current_schema() ORDER BY table_name"));
+        throw EDatabaseError(
+            QStringLiteral("База данных на сервере в кодировке %1; программе нужна UTF8 "
+                           "(createdb -E UTF8 -T template0)")
+                .arg(name));
+    PostgresStatement tables(
+        server, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                               "WHERE table_schema = current_schema() ORDER BY table_name"));
     QStringList names;
     for (const RowValues& row : tables.query().rows)
         names << row[0].toString();
     if (!names.isEmpty())
-        throw EDatabaseError(QStringLiteral("База данных не пуста (в ней есть таблицы %1); таблицы программы "
-                                            "создаются только в пустой базе")
-                                 .arg(names.join(QStringLiteral(", "))));
+        throw EDatabaseError(
+            QStringLiteral("База данных не пуста (в ней есть таблицы %1); таблицы программы "
+                           "создаются только в пустой базе")
+                .arg(names.join(QStringLiteral(", "))));
 }
 
 void copyRows(sqlite3* source, PostgresConnection& server)
@@ -116,19 +125,22 @@ void copyRows(sqlite3* source, PostgresConnection& server)
         }
         const QString tableName = EngineSchema::quoted(QString::fromUtf8(table.name));
         Statement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                   .arg(quotedColumns.join(QStringLiteral(", ")), tableName, quotedColumns.front()));
-        PostgresStatement write(server, QStringLiteral("INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE VALUES (%3)")
-                                            .arg(tableName, quotedColumns.join(QStringLiteral(", ")),
-                                                 placeholders.join(QStringLiteral(", "))));
+                                   .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
+                                        quotedColumns.front()));
+        PostgresStatement write(
+            server, QStringLiteral("INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE VALUES (%3)")
+                        .arg(tableName, quotedColumns.join(QStringLiteral(", ")),
+                             placeholders.join(QStringLiteral(", "))));
         for (const RowValues& row : read.fetchAll()) {
             for (size_t i = 0; i < row.size(); ++i)
                 write.bind(int(i) + 1, row[i]);
             write.execute();
         }
         // New rows made on the server take keys after the largest one copied.
-        PostgresStatement sequence(server, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                                          "COALESCE(max(%1), 0) + 1, false) FROM %2")
-                                               .arg(quotedColumns.front(), tableName));
+        PostgresStatement sequence(server,
+                                   QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                                  "COALESCE(max(%1), 0) + 1, false) FROM %2")
+                                       .arg(quotedColumns.front(), tableName));
         sequence.bind(1, tableName);
         sequence.bind(2, table.columns.front());
         sequence.query();
@@ -142,8 +154,7 @@ void rollBack(PostgresConnection& server) noexcept
     try {
         if (server.connected())
             server.executeScript(QStringLiteral("ROLLBACK"));
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
 }
 
 } // namespace
@@ -154,7 +165,8 @@ QString schema()
 {
     QFile file(QStringLiteral(":/newdb/schema-postgresql.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Схема базы данных для сервера не встроена в программу"));
+        throw EDatabaseError(
+            QStringLiteral("Схема базы данных для сервера не встроена в программу"));
     return QString::fromUtf8(file.readAll());
 }
 

@@ -18,6 +18,7 @@ QString schema();
 // keys kept, and sets each key sequence past the largest key copied. Throws EDatabaseError
 // (a database not empty, a file that cannot be copied whole) and EEngineError (the server's
 // refusals); nothing is left made then.
-void create(const QString& conninfo, const std::optional<DemoSize>& demo, const QString& fromFile = QString());
+void create(const QString& conninfo, const std::optional<DemoSize>& demo,
+            const QString& fromFile = QString());
 
 } // namespace PostgresDatabase

@@ -20,10 +20,12 @@ void printError(const QString& text)
 
 int usage()
 {
-    std::fprintf(stderr, "Использование: newdb ФАЙЛ [--demo]\n"
-                         "       newdb --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ [--demo | --from ФАЙЛ]\n"
-                         "Создаёт новый файл базы данных (например, db.mdb) или таблицы программы в пустой базе "
-                         "PostgreSQL; --demo добавляет примерные данные, --from переносит все строки файла ФАЙЛ.\n");
+    std::fprintf(
+        stderr,
+        "Использование: newdb ФАЙЛ [--demo]\n"
+        "       newdb --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ [--demo | --from ФАЙЛ]\n"
+        "Создаёт новый файл базы данных (например, db.mdb) или таблицы программы в пустой базе "
+        "PostgreSQL; --demo добавляет примерные данные, --from переносит все строки файла ФАЙЛ.\n");
     return 2;
 }
 
@@ -60,7 +62,8 @@ int main(int argc, char** argv)
     if (!server && (arguments.size() != 1 || arguments.front().startsWith(QLatin1Char('-'))))
         return usage();
     try {
-        const std::optional<DemoSize> demoSize = demo ? std::optional<DemoSize>(DemoSize{}) : std::nullopt;
+        const std::optional<DemoSize> demoSize =
+            demo ? std::optional<DemoSize>(DemoSize{}) : std::nullopt;
         if (server)
             PostgresDatabase::create(conninfo, demoSize, fromFile);
         else
