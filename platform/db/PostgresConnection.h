@@ -28,6 +28,8 @@ public:
     // The live connection: opened when closed, made anew when the server dropped it. Throws
     // EEngineError when the server cannot be reached.
     pg_conn* handle();
+    // The connection as it is, without opening or checking it; null when closed.
+    pg_conn* currentHandle() const { return m_conn.get(); }
     // Runs several statements without parameters at once, e.g. a schema; throws EEngineError.
     void executeScript(const QString& sql);
 

@@ -251,3 +251,39 @@ int PostgresStatement::execute()
     const auto result = run();
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
+
+bool PostgresStatement::step()
+{
+    if (!m_ran) {
+        m_result = query();
+        m_ran = true;
+        m_position = 0;
+    }
+    if (m_position > m_result.rows.size())
+        return false;
+    ++m_position;
+    return m_position <= m_result.rows.size();
+}
+
+RowValues PostgresStatement::row() const
+{
+    if (m_position == 0 || m_position > m_result.rows.size())
+        return {};
+    return m_result.rows[m_position - 1];
+}
+
+void PostgresStatement::reset()
+{
+    // The columns stay described, as the embedded engine's do after a reset.
+    m_ran = false;
+    m_position = 0;
+    m_result.rows.clear();
+}
+
+std::vector<RowValues> PostgresStatement::fetchAll()
+{
+    ResultSet result = query();
+    m_result.columns = std::move(result.columns);
+    reset();
+    return std::move(result.rows);
+}

@@ -4,6 +4,7 @@
 // parameters, never pasted into the text. Each run fetches the whole result, described from
 // the result itself, so the columns and the rows always belong together.
 
+#include "EngineStatement.h"
 #include "PostgresSqlText.h"
 #include "ResultSet.h"
 
@@ -14,22 +15,30 @@
 
 class PostgresConnection;
 
-class PostgresStatement {
+class PostgresStatement : public EngineStatement {
 public:
     PostgresStatement(PostgresConnection& connection, const QString& sql);
 
     // 1-based position; a null QVariant binds NULL.
-    void bind(int index, const QVariant& value);
+    void bind(int index, const QVariant& value) override;
     // Named parameter such as ":pattern" (the ":" may be left out); throws EEngineError when the
     // statement has no such parameter.
-    void bind(const QString& name, const QVariant& value);
-    int parameterCount() const { return int(m_sql.parameters.size()); }
+    void bind(const QString& name, const QVariant& value) override;
+    int parameterCount() const override { return int(m_sql.parameters.size()); }
+
+    // The first step runs the statement and fetches its whole result; the steps after it go
+    // through the rows fetched.
+    std::vector<ColumnInfo> columns() const override { return m_result.columns; }
+    bool step() override;
+    RowValues row() const override;
+    void reset() override;
+    std::vector<RowValues> fetchAll() override;
 
     // Runs the statement: its columns with their base table and column, and every row.
     // Throws EEngineError with the server's error in the user's words.
     ResultSet query();
     // Runs a statement that returns no rows; returns the rows it changed.
-    int execute();
+    int execute() override;
 
     // The text the server runs.
     const QString& serverText() const { return m_sql.text; }
@@ -50,4 +59,7 @@ private:
     QString m_original;
     PostgresSqlText m_sql;
     std::vector<Parameter> m_parameters;
+    ResultSet m_result;
+    bool m_ran = false;
+    size_t m_position = 0; // 1-based: the row that row() reads
 };

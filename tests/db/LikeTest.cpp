@@ -13,10 +13,10 @@ class LikeTest : public EngineFixture, public ::testing::WithParamInterface<Like
 TEST_P(LikeTest, MatchesThroughTheEngine)
 {
     const LikeCase& like = GetParam();
-    Statement statement = m_connection.prepare("SELECT :текст LIKE :образец");
-    statement.bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
-    statement.bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
-    EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0);
+    const auto statement = m_connection.prepare("SELECT :текст LIKE :образец");
+    statement->bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
+    statement->bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
+    EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0);
     EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
 }
 
@@ -34,12 +34,12 @@ TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
         {"axb", "a!_b", false},  {"a!b", "a!!b", true},    {"ЯБЛОКО_1", "%!_1", true},
     };
     for (const auto& like : cases) {
-        Statement statement = m_connection.prepare("SELECT ? LIKE ? ESCAPE '!'");
-        statement.bind(1, QString::fromUtf8(like.text));
-        statement.bind(2, QString::fromUtf8(like.pattern));
-        EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0) << like.text << " " << like.pattern;
+        const auto statement = m_connection.prepare("SELECT ? LIKE ? ESCAPE '!'");
+        statement->bind(1, QString::fromUtf8(like.text));
+        statement->bind(2, QString::fromUtf8(like.pattern));
+        EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0) << like.text << " " << like.pattern;
     }
-    EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'").fetchAll(), EEngineError);
+    EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'")->fetchAll(), EEngineError);
 }
 
 TEST_F(EngineFixture, LikeOfNullIsNull)
@@ -53,17 +53,17 @@ TEST_F(EngineFixture, TeacherSearchFindsNamesWhateverTheirCase)
 {
     m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), ('Сидоров Олег'), "
               "('Ivanov Ivan'), (NULL)");
-    Statement statement = m_connection.prepare("SELECT Преподаватель.*\r\nFROM Преподаватель\r\n"
+    const auto statement = m_connection.prepare("SELECT Преподаватель.*\r\nFROM Преподаватель\r\n"
                                                "WHERE ФИО LIKE :pattern\r\nORDER BY ФИО;");
-    statement.bind(QStringLiteral(":pattern"), QStringLiteral("%иван%"));
+    statement->bind(QStringLiteral(":pattern"), QStringLiteral("%иван%"));
     QStringList found;
-    for (const RowValues& row : statement.fetchAll())
+    for (const RowValues& row : statement->fetchAll())
         found << row[1].toString();
     EXPECT_EQ(found, (QStringList{"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван"}));
 
     // Every named teacher, but not the one without a name.
-    statement.bind(QStringLiteral(":pattern"), QStringLiteral("%%"));
-    EXPECT_EQ(statement.fetchAll().size(), 5u);
+    statement->bind(QStringLiteral(":pattern"), QStringLiteral("%%"));
+    EXPECT_EQ(statement->fetchAll().size(), 5u);
 }
 
 // A pattern that would end the string literal and add a condition, or a statement, stays a value.
@@ -71,9 +71,9 @@ TEST_F(EngineFixture, BoundPatternCannotChangeTheStatement)
 {
     const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Преподаватель; --", "\" OR 1=1 --", "%') OR ('1'='1"};
     for (const char* pattern : hostile) {
-        Statement statement = m_connection.prepare("SELECT * FROM Преподаватель WHERE ФИО LIKE ?");
-        statement.bind(1, QString::fromUtf8(pattern));
-        EXPECT_TRUE(statement.fetchAll().empty()) << pattern;
+        const auto statement = m_connection.prepare("SELECT * FROM Преподаватель WHERE ФИО LIKE ?");
+        statement->bind(1, QString::fromUtf8(pattern));
+        EXPECT_TRUE(statement->fetchAll().empty()) << pattern;
     }
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 1);
 }

@@ -122,7 +122,7 @@ TEST_F(NewDbServerTest, DemoRowsAreThoseOfADemoFile)
     const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
-    TempDatabase reader(QStringLiteral("unused.mdb"));
+    TempDatabase reader(TempDatabase::Schema::ours, QStringLiteral("unused.mdb"));
     reader.exec(QStringLiteral("ATTACH DATABASE ? AS demo"), {demoFile});
     for (const char* sql : tableContents) {
         const QString fromDemo =

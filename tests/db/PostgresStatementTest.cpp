@@ -109,15 +109,15 @@ TEST_P(SameResultsTest, ServerGivesTheColumnsAndRowsOfTheFile)
 
     TADOConnection fileConnection;
     fileConnection.ConnectionString = m_file.connectionString();
-    Statement fileStatement = fileConnection.prepare(QString::fromUtf8(test.sql));
+    const auto fileStatement = fileConnection.prepare(QString::fromUtf8(test.sql));
     PostgresConnection serverConnection(m_server.conninfo());
     PostgresStatement serverStatement(serverConnection, QString::fromUtf8(test.sql));
     if (test.pattern) {
-        fileStatement.bind(QStringLiteral(":pattern"), QString::fromUtf8(test.pattern));
+        fileStatement->bind(QStringLiteral(":pattern"), QString::fromUtf8(test.pattern));
         serverStatement.bind(QStringLiteral(":pattern"), QString::fromUtf8(test.pattern));
     }
-    const std::vector<ColumnInfo> fileColumns = fileStatement.columns();
-    std::vector<RowValues> fileRows = fileStatement.fetchAll();
+    const std::vector<ColumnInfo> fileColumns = fileStatement->columns();
+    std::vector<RowValues> fileRows = fileStatement->fetchAll();
     ResultSet server = serverStatement.query();
     ASSERT_FALSE(fileRows.empty());
     if (!test.ordered) {
