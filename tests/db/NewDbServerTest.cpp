@@ -135,14 +135,15 @@ TEST_F(NewDbServerTest, DemoRowsAreThoseOfADemoFile)
 
 // A department's file with every kind of value: keys with gaps, empty values in every column that
 // may be empty, Cyrillic and a character outside the Basic Multilingual Plane, names as long as
-// their column.
+// their column, and the characters that the copy's text format escapes (tab, line breaks, a
+// backslash, the text "\N", an empty text that is not NULL).
 TEST_F(NewDbServerTest, FromAFileCopiesEveryRowExactlyAndNewKeysFollowTheLargest)
 {
     TempDatabase file;
     const QString longName = QString(254, QChar(0x0429)) + QStringLiteral("ё");
     file.exec("INSERT INTO Преподаватель (Код, ФИО) VALUES (4, 'Иванов Пётр Сергеевич'), (9, "
-              "NULL), (10, ?), (57, '😀 Ёлкин')",
-              {longName});
+              "NULL), (10, ?), (57, '😀 Ёлкин'), (56, ?), (55, '\\N'), (54, '')",
+              {longName, QStringLiteral("Таб\tи\\косая\nчерта\rв имени")});
     file.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) VALUES (2, 'Алгебра', 72), (3, NULL, "
               "NULL), (88, ?, 0)",
               {longName});

@@ -5,12 +5,14 @@
 #include "Exception.h"
 #include "NewDatabase.h"
 #include "PostgresConnection.h"
+#include "PostgresMessages.h"
 #include "PostgresStatement.h"
 #include "Statement.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -114,33 +116,89 @@ void requireEmpty(PostgresConnection& server)
                 .arg(names.join(QStringLiteral(", "))));
 }
 
+// One value in COPY's text format: \N for NULL, the characters that end a field or a line
+// escaped.
+void appendCopyField(QByteArray& line, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        line += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: line += QByteArray::number(value.toLongLong()); return;
+    case QMetaType::Double: line += QByteArray::number(value.toDouble(), 'g', 17); return;
+    default: break;
+    }
+    for (const char c : value.toString().toUtf8()) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+// Streams the rows of `read` into the server's table with COPY, the fastest way in: a file of
+// two million load rows arrives in seconds, not minutes, and is never held in memory whole.
+void copyTable(Statement& read, PostgresConnection& server, const QString& copySql)
+{
+    pg_conn* conn = server.handle();
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    {
+        Result start(PQexec(conn, copySql.toUtf8().constData()), PQclear);
+        if (PQresultStatus(start.get()) != PGRES_COPY_IN)
+            throw PostgresMessages::statementError(conn, start.get(), copySql);
+    }
+    QByteArray chunk;
+    bool sent = true;
+    while (sent && read.step()) {
+        const RowValues row = read.row();
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                chunk += '\t';
+            appendCopyField(chunk, row[i]);
+        }
+        chunk += '\n';
+        if (chunk.size() >= 1 << 16) {
+            sent = PQputCopyData(conn, chunk.constData(), int(chunk.size())) == 1;
+            chunk.clear();
+        }
+    }
+    read.reset();
+    if (sent && !chunk.isEmpty())
+        sent = PQputCopyData(conn, chunk.constData(), int(chunk.size())) == 1;
+    if (sent)
+        PQputCopyEnd(conn, nullptr);
+    // The server's verdict on the rows comes with the end of the copy.
+    Result end(PQgetResult(conn), PQclear);
+    const bool ok = PQresultStatus(end.get()) == PGRES_COMMAND_OK;
+    EEngineError error = ok ? EEngineError(QString(), 0, 0)
+                            : PostgresMessages::statementError(conn, end.get(), copySql);
+    while (PGresult* rest = PQgetResult(conn))
+        PQclear(rest);
+    if (!ok)
+        throw error;
+}
+
 void copyRows(sqlite3* source, PostgresConnection& server)
 {
     for (const CopiedTable& table : copiedTables) {
         QStringList quotedColumns;
-        QStringList placeholders;
-        for (const QString& column : table.columns) {
+        for (const QString& column : table.columns)
             quotedColumns << EngineSchema::quoted(column);
-            placeholders << QStringLiteral("?");
-        }
         const QString tableName = EngineSchema::quoted(QString::fromUtf8(table.name));
         Statement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                    .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
                                         quotedColumns.front()));
-        PostgresStatement write(
-            server, QStringLiteral("INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE VALUES (%3)")
-                        .arg(tableName, quotedColumns.join(QStringLiteral(", ")),
-                             placeholders.join(QStringLiteral(", "))));
-        for (const RowValues& row : read.fetchAll()) {
-            for (size_t i = 0; i < row.size(); ++i)
-                write.bind(int(i) + 1, row[i]);
-            write.execute();
-        }
+        copyTable(read, server,
+                  QStringLiteral("COPY %1 (%2) FROM STDIN").arg(tableName, quotedColumns.join(QStringLiteral(", "))));
         // New rows made on the server take keys after the largest one copied.
-        PostgresStatement sequence(server,
-                                   QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                                  "COALESCE(max(%1), 0) + 1, false) FROM %2")
-                                       .arg(quotedColumns.front(), tableName));
+        PostgresStatement sequence(server, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                                          "COALESCE(max(%1), 0) + 1, false) FROM %2")
+                                               .arg(quotedColumns.front(), tableName));
         sequence.bind(1, tableName);
         sequence.bind(2, table.columns.front());
         sequence.query();
