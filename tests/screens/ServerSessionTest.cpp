@@ -37,8 +37,13 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
     ASSERT_EQ(newdb.exitCode(), 0) << newdb.readAll().toStdString();
 
     const QVariant firstTeacher = server.scalar("SELECT Код FROM Преподаватель ORDER BY ФИО NULLS FIRST LIMIT 1");
+    // The program's own load statement: the server lists the rows in the order the grid shows
+    // them (the statement asks for none, so the server's plan decides).
     const std::vector<QVariantList> load =
-        server.rows("SELECT Код, Проведено FROM Тарвело WHERE Преподаватель = $1 ORDER BY Код", {firstTeacher});
+        server.rows(QStringLiteral("SELECT Тарвело.Код, Тарвело.Проведено, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN "
+                                   "Дисциплина ON \r\nДисциплина.Код = Тарвело.Дисциплина \r\n"
+                                   "WHERE Преподаватель=%1")
+                        .arg(firstTeacher.toLongLong()));
     ASSERT_GE(load.size(), 2u) << "the demo's first teacher has fewer than two load rows";
     ASSERT_NE(load.front()[1], QVariant(qint64(999)));
     const std::vector<QVariantList> before = server.rows("SELECT * FROM Тарвело ORDER BY Код");
@@ -74,7 +79,12 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
         if (row[0] == load.front()[0])
             row[5] = qint64(999);
     }
-    EXPECT_EQ(server.rows("SELECT * FROM Тарвело ORDER BY Код"), expected) << program.output().toStdString();
+    const std::vector<QVariantList> after = server.rows("SELECT * FROM Тарвело ORDER BY Код");
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t row = 0; row < after.size(); ++row)
+        EXPECT_EQ(after[row], expected[row]) << "load row Код=" << expected[row][0].toLongLong() << ": Проведено is "
+                                             << after[row][5].toString().toStdString() << "\n"
+                                             << program.output().toStdString();
     EXPECT_EQ(fileHash(program.databasePath()), fileBefore);
 }
 
