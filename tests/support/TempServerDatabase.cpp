@@ -49,6 +49,14 @@ TempServerDatabase::TempServerDatabase(bool withSchema)
 
 TempServerDatabase::~TempServerDatabase() = default;
 
+bool TempServerDatabase::reconnected() const
+{
+    if (PQstatus(m_conn.get()) != CONNECTION_BAD)
+        return false;
+    PQreset(m_conn.get());
+    return PQstatus(m_conn.get()) == CONNECTION_OK;
+}
+
 QString TempServerDatabase::conninfo(const QString& user) const
 {
     return PostgresServer::shared().conninfo(m_name, user);
@@ -61,6 +69,8 @@ void TempServerDatabase::exec(const QString& sql, const QVariantList& values) co
         return;
     }
     Result result(PQexec(m_conn.get(), sql.toUtf8().constData()), PQclear);
+    if (reconnected())
+        result.reset(PQexec(m_conn.get(), sql.toUtf8().constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw std::runtime_error(sql.toStdString() + ": " + PQerrorMessage(m_conn.get()));
@@ -88,9 +98,13 @@ std::vector<QVariantList> TempServerDatabase::rows(const QString& sql,
         texts.push_back(value.isValid() ? value.toString().toUtf8() : QByteArray());
     for (qsizetype i = 0; i < values.size(); ++i)
         pointers.push_back(values[i].isValid() ? texts[size_t(i)].constData() : nullptr);
-    Result result(PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(values.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0),
-                  PQclear);
+    const auto run = [&] {
+        return PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(values.size()), nullptr,
+                            pointers.data(), nullptr, nullptr, 0);
+    };
+    Result result(run(), PQclear);
+    if (reconnected())
+        result.reset(run());
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw std::runtime_error(sql.toStdString() + ": " + PQerrorMessage(m_conn.get()));

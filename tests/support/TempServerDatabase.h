@@ -1,7 +1,8 @@
 #pragma once
 // A fresh database on the test program's PostgreSQL server, made from the real PostgreSQL
 // schema, with a raw libpq connection of its own that arranges rows and reads them back as
-// another program would. Statements take "$1", "$2", ... for `values`. Every helper throws
+// another program would, also across a restart of the server. Statements take "$1", "$2", ...
+// for `values`. Every helper throws
 // std::runtime_error with the server's text when a statement fails.
 
 #include <QString>
@@ -34,6 +35,10 @@ public:
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& values = {}) const;
 
 private:
+    // After a restart of the server the connection is made anew, once, for the statement that
+    // found it broken (the statement never reached the server).
+    bool reconnected() const;
+
     struct Finisher {
         void operator()(pg_conn* conn) const;
     };
