@@ -2,17 +2,24 @@
 // as in Latin; "%" and "_" are the wildcards; quotes are ordinary characters; the pattern is a
 // bound value and so can never become part of the statement.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
 #include "LikeCases.h"
 #include "LikeFunction.h"
 
+#include <tuple>
+
 namespace {
 
-class LikeTest : public EngineFixture, public ::testing::WithParamInterface<LikeCase> {};
+// Each case on the database file and on the server alike.
+class LikeTest : public BothEnginesFixture,
+                 public ::testing::WithParamInterface<std::tuple<EngineKind, LikeCase>> {
+protected:
+    LikeTest() : BothEnginesFixture(std::get<0>(GetParam())) {}
+};
 
 TEST_P(LikeTest, MatchesThroughTheEngine)
 {
-    const LikeCase& like = GetParam();
+    const LikeCase& like = std::get<1>(GetParam());
     const auto statement = m_connection.prepare("SELECT :текст LIKE :образец");
     statement->bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
     statement->bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
@@ -20,10 +27,23 @@ TEST_P(LikeTest, MatchesThroughTheEngine)
     EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, LikeTest, ::testing::ValuesIn(kLikeCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(BothEngines, LikeTest,
+                         ::testing::Combine(::testing::ValuesIn(kBothEngines), ::testing::ValuesIn(kLikeCases)),
+                         [](const auto& info) {
+                             return engineName(std::get<0>(info.param)) + "_Case"
+                                    + std::to_string(info.index % std::size(kLikeCases));
+                         });
 
-TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
+// The other search cases, on both engines.
+class SearchTest : public BothEnginesFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    SearchTest() : BothEnginesFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, SearchTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST_P(SearchTest, LikeWithEscapeTakesTheEscapedWildcardLiterally)
 {
     const struct {
         const char* text;
@@ -42,14 +62,14 @@ TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
     EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'")->fetchAll(), EEngineError);
 }
 
-TEST_F(EngineFixture, LikeOfNullIsNull)
+TEST_P(SearchTest, LikeOfNullIsNull)
 {
     const ResultSet result = read("SELECT NULL LIKE '%', 'a' LIKE NULL");
     EXPECT_FALSE(result.rows.at(0).at(0).isValid());
     EXPECT_FALSE(result.rows.at(0).at(1).isValid());
 }
 
-TEST_F(EngineFixture, TeacherSearchFindsNamesWhateverTheirCase)
+TEST_P(SearchTest, TeacherSearchFindsNamesWhateverTheirCase)
 {
     m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), ('Сидоров Олег'), "
               "('Ivanov Ivan'), (NULL)");
@@ -67,7 +87,7 @@ TEST_F(EngineFixture, TeacherSearchFindsNamesWhateverTheirCase)
 }
 
 // A pattern that would end the string literal and add a condition, or a statement, stays a value.
-TEST_F(EngineFixture, BoundPatternCannotChangeTheStatement)
+TEST_P(SearchTest, BoundPatternCannotChangeTheStatement)
 {
     const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Преподаватель; --", "\" OR 1=1 --", "%') OR ('1'='1"};
     for (const char* pattern : hostile) {

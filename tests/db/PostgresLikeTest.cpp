@@ -1,27 +1,10 @@
-// The teacher search's LIKE on the server decides every case as the embedded engine's does, on
-// a database whose locale ("C") folds no Cyrillic letter by itself.
+// The teacher search's LIKE on the server (its cases run on both engines in LikeTest): the
+// test database's locale ("C") folds no Cyrillic letter by itself, and the pattern keeps its
+// place wherever LIKE stands in a statement.
 
-#include "LikeCases.h"
-#include "LikeFunction.h"
 #include "PostgresFixture.h"
 
 namespace {
-
-class PostgresLikeTest : public PostgresFixture, public ::testing::WithParamInterface<LikeCase> {};
-
-TEST_P(PostgresLikeTest, MatchesAsTheEmbeddedEngine)
-{
-    const LikeCase& like = GetParam();
-    const ResultSet result =
-        read("SELECT :текст LIKE :образец", {{":текст", QString::fromUtf8(like.text)},
-                                             {":образец", QString::fromUtf8(like.pattern)}});
-    EXPECT_EQ(result.rows.at(0).at(0).toLongLong(), like.matches ? 1 : 0);
-    EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)),
-              like.matches);
-}
-
-INSTANTIATE_TEST_SUITE_P(Server, PostgresLikeTest, ::testing::ValuesIn(kLikeCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PostgresFixture, DatabaseLocaleFoldsNoCyrillicLetter)
 {
@@ -59,13 +42,6 @@ TEST_F(PostgresFixture, LikeKeepsItsPlaceInLargerConditions)
             found << row[0].toString();
         EXPECT_EQ(found, test.names) << test.where;
     }
-}
-
-TEST_F(PostgresFixture, LikeOfNullIsNull)
-{
-    const ResultSet result = read("SELECT NULL LIKE '%', 'a' LIKE NULL");
-    EXPECT_FALSE(result.rows.at(0).at(0).isValid());
-    EXPECT_FALSE(result.rows.at(0).at(1).isValid());
 }
 
 } // namespace
