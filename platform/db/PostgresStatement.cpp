@@ -199,13 +199,10 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
     return result;
 }
 
-ResultSet PostgresStatement::query()
+std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
 {
-    const auto result = run();
-    const PGresult* pg = result.get();
-    ResultSet set;
+    std::vector<ColumnInfo> columns;
     const int columnCount = PQnfields(pg);
-    std::vector<unsigned> types;
     std::vector<std::pair<unsigned, int>> origins;
     for (int i = 0; i < columnCount; ++i) {
         if (PQftable(pg, i) != InvalidOid)
@@ -213,16 +210,15 @@ ResultSet PostgresStatement::query()
     }
     m_connection.catalog().learn(m_connection.handle(), origins);
     for (int i = 0; i < columnCount; ++i) {
-        ColumnInfo& column = set.columns.emplace_back();
+        ColumnInfo& column = columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
-        types.push_back(PQftype(pg, i));
         // As on the embedded engine, only a column of a table has a declared type; an
         // expression's column has none, whatever type its values have.
         if (const Oid table = PQftable(pg, i); table != InvalidOid) {
             const PostgresColumnOrigin* origin =
                 m_connection.catalog().origin(m_connection.handle(), table, PQftablecol(pg, i));
             if (origin) {
-                describeType(types.back(), PQfmod(pg, i), column);
+                describeType(PQftype(pg, i), PQfmod(pg, i), column);
                 if (column.declaredType.isEmpty())
                     column.declaredType = origin->declaredType.toUpper();
                 column.baseTable = origin->table;
@@ -235,14 +231,28 @@ ResultSet PostgresStatement::query()
             }
         }
     }
-    const int rowCount = PQntuples(pg);
+    return columns;
+}
+
+RowValues PostgresStatement::rowOf(const pg_result* pg, int row)
+{
+    const int columnCount = PQnfields(pg);
+    RowValues values;
+    values.reserve(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        values.push_back(value(pg, row, i, PQftype(pg, i)));
+    return values;
+}
+
+ResultSet PostgresStatement::query()
+{
+    const auto result = run();
+    ResultSet set;
+    set.columns = describe(result.get());
+    const int rowCount = PQntuples(result.get());
     set.rows.reserve(size_t(rowCount));
-    for (int row = 0; row < rowCount; ++row) {
-        RowValues& values = set.rows.emplace_back();
-        values.reserve(size_t(columnCount));
-        for (int i = 0; i < columnCount; ++i)
-            values.push_back(value(pg, row, i, types[size_t(i)]));
-    }
+    for (int row = 0; row < rowCount; ++row)
+        set.rows.push_back(rowOf(result.get(), row));
     return set;
 }
 
@@ -254,36 +264,42 @@ int PostgresStatement::execute()
 
 bool PostgresStatement::step()
 {
-    if (!m_ran) {
-        m_result = query();
+    if (!m_pending) {
+        if (m_ran)
+            return false;
+        m_pending = run();
+        m_columns = describe(m_pending.get());
         m_ran = true;
         m_position = 0;
     }
-    if (m_position > m_result.rows.size())
+    const size_t rowCount = size_t(PQntuples(m_pending.get()));
+    if (m_position > rowCount)
         return false;
     ++m_position;
-    return m_position <= m_result.rows.size();
+    return m_position <= rowCount;
 }
 
 RowValues PostgresStatement::row() const
 {
-    if (m_position == 0 || m_position > m_result.rows.size())
+    // Values are converted as they are read: a caller that stops after the first row (a query
+    // replaced while it opens) pays for that row alone.
+    if (!m_pending || m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
         return {};
-    return m_result.rows[m_position - 1];
+    return rowOf(m_pending.get(), int(m_position - 1));
 }
 
 void PostgresStatement::reset()
 {
     // The columns stay described, as the embedded engine's do after a reset.
+    m_pending.reset();
     m_ran = false;
     m_position = 0;
-    m_result.rows.clear();
 }
 
 std::vector<RowValues> PostgresStatement::fetchAll()
 {
     ResultSet result = query();
-    m_result.columns = std::move(result.columns);
+    m_columns = std::move(result.columns);
     reset();
     return std::move(result.rows);
 }

@@ -27,8 +27,8 @@ public:
     int parameterCount() const override { return int(m_sql.parameters.size()); }
 
     // The first step runs the statement and fetches its whole result; the steps after it go
-    // through the rows fetched.
-    std::vector<ColumnInfo> columns() const override { return m_result.columns; }
+    // through the rows fetched, each converted when it is read.
+    std::vector<ColumnInfo> columns() const override { return m_columns; }
     bool step() override;
     RowValues row() const override;
     void reset() override;
@@ -54,12 +54,16 @@ private:
         void operator()(struct pg_result* result) const;
     };
     std::unique_ptr<struct pg_result, ResultDeleter> run();
+    // The result's columns with their base table and column, from the server's catalog.
+    std::vector<ColumnInfo> describe(const struct pg_result* result);
+    static RowValues rowOf(const struct pg_result* result, int row);
 
     PostgresConnection& m_connection;
     QString m_original;
     PostgresSqlText m_sql;
     std::vector<Parameter> m_parameters;
-    ResultSet m_result;
+    std::vector<ColumnInfo> m_columns;
+    std::unique_ptr<struct pg_result, ResultDeleter> m_pending; // the result being stepped through
     bool m_ran = false;
     size_t m_position = 0; // 1-based: the row that row() reads
 };
