@@ -26,8 +26,8 @@ public:
     // The error to show for a write of `values` into `columns` of `table` that a foreign key
     // refused (`error`): it names the table whose row is missing where the engine can tell.
     virtual EEngineError missingParentError(const EEngineError& error, const QString& table,
-                                            const QStringList& columns, const QVariantList& values)
-        = 0;
+                                            const QStringList& columns,
+                                            const QVariantList& values) = 0;
     // The error to show for a delete from `table` that a foreign key refused (`error`): it names
     // the tables whose rows refer to the row.
     virtual EEngineError referencedRowError(const EEngineError& error, const QString& table) = 0;

@@ -121,7 +121,8 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
 
     // The engine hands back the key it assigned.
     const QString keyName = quoted(m_columns[m_keyColumn].baseColumn);
-    QString sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(m_table), keyName);
+    QString sql =
+        QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(m_table), keyName);
     if (!names.isEmpty()) {
         QStringList quotedNames;
         for (const QString& name : names)
@@ -145,7 +146,8 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
             throw;
         }
         if (returned.empty() || returned.front().empty())
-            throw EngineMessages::ownError(QStringLiteral("Ядро базы данных не вернуло ключ новой строки"));
+            throw EngineMessages::ownError(
+                QStringLiteral("Ядро базы данных не вернуло ключ новой строки"));
         key = returned.front().front().toLongLong();
         for (const TableUpdate& update : joined)
             runUpdate(update);
@@ -205,9 +207,9 @@ void EngineRowWriter::remove(const RowValues& original, const std::vector<RowRef
         if (!referring.isEmpty())
             throw EngineMessages::referencedRowError(referring, SQLITE_CONSTRAINT_FOREIGNKEY);
 
-        const std::unique_ptr<EngineStatement> statement =
-            m_engine.prepare(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                 .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
+        const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
         for (int i = 0; i < row.conditionValues.size(); ++i)
             statement->bind(i + 1, row.conditionValues[i]);
         int changed = 0;
@@ -263,9 +265,9 @@ void EngineRowWriter::readRow(const QString& table, const QString& column, const
         QStringList names;
         for (size_t i : columns)
             names << quoted(m_columns[i].baseColumn);
-        const std::unique_ptr<EngineStatement> statement =
-            m_engine.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                 .arg(names.join(QStringLiteral(", ")), quoted(table), quoted(column)));
+        const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                .arg(names.join(QStringLiteral(", ")), quoted(table), quoted(column)));
         statement->bind(1, value);
         found = statement->fetchAll();
     }
@@ -321,7 +323,8 @@ void EngineRowWriter::addOriginalValues(TableUpdate& update, const RowValues& or
     for (size_t i : m_tables.columnsOf(update.table)) {
         if (sameName(m_columns[i].baseColumn, update.keyColumn))
             continue;
-        update.conditions << quoted(m_columns[i].baseColumn) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        update.conditions << quoted(m_columns[i].baseColumn)
+                                 + QStringLiteral(" IS NOT DISTINCT FROM ?");
         update.conditionValues << (i < original.size() ? original[i] : QVariant());
     }
 }
@@ -345,7 +348,8 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
         changed = statement->execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            throw m_engine.missingParentError(error, update.table, update.setColumns, update.setValues);
+            throw m_engine.missingParentError(error, update.table, update.setColumns,
+                                              update.setValues);
         throw;
     }
     if (changed == 0)

@@ -17,7 +17,8 @@ public:
     void commit() override;
     void rollBack() noexcept override;
     EEngineError missingParentError(const EEngineError& error, const QString& table,
-                                    const QStringList& columns, const QVariantList& values) override;
+                                    const QStringList& columns,
+                                    const QVariantList& values) override;
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
 
     PostgresConnection& connection() { return m_connection; }

@@ -87,7 +87,8 @@ void SqliteEngine::rollBack() noexcept
 }
 
 EEngineError SqliteEngine::missingParentError(const EEngineError&, const QString& table,
-                                              const QStringList& columns, const QVariantList& values)
+                                              const QStringList& columns,
+                                              const QVariantList& values)
 {
     // SQLite names no key in its text: the declared keys are tried against the values written.
     for (const EngineForeignKey& key : EngineSchema::foreignKeys(m_db, table)) {
@@ -106,7 +107,8 @@ EEngineError SqliteEngine::missingParentError(const EEngineError&, const QString
         if (parentColumns.size() != keyValues.size())
             continue;
         if (!EngineSchema::rowExists(m_db, key.parentTable, parentColumns, keyValues))
-            return EngineMessages::missingParentError(key.parentTable, SQLITE_CONSTRAINT_FOREIGNKEY);
+            return EngineMessages::missingParentError(key.parentTable,
+                                                      SQLITE_CONSTRAINT_FOREIGNKEY);
     }
     return EngineMessages::missingParentError(QString(), SQLITE_CONSTRAINT_FOREIGNKEY);
 }

@@ -23,7 +23,8 @@ public:
     void commit() override;
     void rollBack() noexcept override;
     EEngineError missingParentError(const EEngineError& error, const QString& table,
-                                    const QStringList& columns, const QVariantList& values) override;
+                                    const QStringList& columns,
+                                    const QVariantList& values) override;
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
 
     sqlite3* handle() const { return m_db; }

@@ -1,8 +1,8 @@
 #include "TADOConnection.h"
 
+#include "DatabaseSettings.h"
 #include "EngineMessages.h"
 #include "EngineRowWriter.h"
-#include "DatabaseSettings.h"
 #include "PostgresEngine.h"
 #include "SqliteEngine.h"
 #include "TADOQuery.h"

@@ -28,10 +28,13 @@ TEST(ServerStartTest, ServerOutOfReachShowsFourClearMessagesAndClosedDatasets)
         QByteArray settings;
         QStringList parts; // each message holds all of them
     } cases[] = {
-        {"no server", "[database]\npostgresql=\"host=" + socketFolder.toUtf8() + " dbname=tarvelo\"\n",
+        {"no server",
+         "[database]\npostgresql=\"host=" + socketFolder.toUtf8() + " dbname=tarvelo\"\n",
          {QStringLiteral("Не удаётся подключиться к серверу базы данных"),
-          QStringLiteral("сокет «%1/.s.PGSQL.5432»").arg(socketFolder), QStringLiteral("сервер не запущен")}},
-        {"password in the file", "[database]\npostgresql=\"host=db dbname=tarvelo password=секрет\"\n",
+          QStringLiteral("сокет «%1/.s.PGSQL.5432»").arg(socketFolder),
+          QStringLiteral("сервер не запущен")}},
+        {"password in the file",
+         "[database]\npostgresql=\"host=db dbname=tarvelo password=секрет\"\n",
          {QStringLiteral("записан пароль"), QStringLiteral("~/.pgpass")}},
     };
     for (const auto& test : cases) {
@@ -69,11 +72,14 @@ TEST(ServerStartTest, ServerOutOfReachShowsFourClearMessagesAndClosedDatasets)
 TEST(ServerStartTest, SaveAfterARestartArrivesAndASaveWhileAwayKeepsTheTypedValue)
 {
     const std::unique_ptr<RawDatabase> db = RawDatabase::make(EngineKind::Postgresql);
-    const qint64 algebra = db->insert(QStringLiteral("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)"));
-    const qint64 ivanov = db->insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван')"));
-    const qint64 load = db->insert(QStringLiteral("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, "
-                                                  "Проведено) VALUES (2026, 1, ?, ?, 30)"),
-                                   {algebra, ivanov});
+    const qint64 algebra = db->insert(
+        QStringLiteral("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)"));
+    const qint64 ivanov =
+        db->insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван')"));
+    const qint64 load =
+        db->insert(QStringLiteral("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, "
+                                  "Проведено) VALUES (2026, 1, ?, ?, 30)"),
+                   {algebra, ivanov});
     const CurrentDir cwd(db->folder());
     RecordingDialogs dialogs;
     auto module = std::make_unique<TDataModule2>();
@@ -83,7 +89,8 @@ TEST(ServerStartTest, SaveAfterARestartArrivesAndASaveWhileAwayKeepsTheTypedValu
         component->loaded();
     ASSERT_EQ(module->Tarvelo->recordCount(), 1);
     const auto stored = [&] {
-        return db->scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код = ?"), {load}).toLongLong();
+        return db->scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код = ?"), {load})
+            .toLongLong();
     };
 
     PostgresServer::shared().restart();
@@ -99,7 +106,8 @@ TEST(ServerStartTest, SaveAfterARestartArrivesAndASaveWhileAwayKeepsTheTypedValu
         module->Tarvelo->post();
         ADD_FAILURE() << "saved while the server was stopped";
     } catch (const EEngineError& error) {
-        EXPECT_TRUE(error.message().contains(PostgresServer::shared().socketFolder())) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(PostgresServer::shared().socketFolder()))
+            << error.message().toStdString();
     }
     EXPECT_EQ(module->Tarvelo->state(), TDataSetState::dsEdit);
     EXPECT_EQ(module->TarveloProvedeno->value().toLongLong(), 32);

@@ -18,12 +18,15 @@ class TwoCopiesTest : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override
     {
-        const qint64 algebra =
-            m_db->insert(QStringLiteral("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)"));
-        const qint64 ivanov = m_db->insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван')"));
-        m_load = m_db->insert(QStringLiteral("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                                             "VALUES (2026, 1, ?, ?, 30)"),
-                              {algebra, ivanov});
+        const qint64 algebra = m_db->insert(
+            QStringLiteral("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)"));
+        const qint64 ivanov =
+            m_db->insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван')"));
+        m_load = m_db->insert(
+            QStringLiteral(
+                "INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                "VALUES (2026, 1, ?, ?, 30)"),
+            {algebra, ivanov});
         m_first = makeModule();
         m_second = makeModule();
     }
@@ -57,7 +60,8 @@ protected:
 
     qint64 storedConducted() const
     {
-        return m_db->scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код = ?"), {m_load}).toLongLong();
+        return m_db->scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код = ?"), {m_load})
+            .toLongLong();
     }
 
     std::unique_ptr<RawDatabase> m_db = RawDatabase::make(GetParam());
@@ -102,7 +106,9 @@ TEST_P(TwoCopiesTest, SavesOfDifferentRowsBothArrive)
     setConducted(*m_second, 12);
     m_second->Tarvelo->post();
     EXPECT_EQ(storedConducted(), 12);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE Год = 2027")).toLongLong(), 1);
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE Год = 2027")).toLongLong(),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, TwoCopiesTest, ::testing::ValuesIn(kBothEngines),

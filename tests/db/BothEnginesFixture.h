@@ -5,8 +5,8 @@
 #include "CurrentDir.h"
 #include "Exception.h"
 #include "JoinLinks.h"
-#include "TADOConnection.h"
 #include "RawDatabase.h"
+#include "TADOConnection.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,10 +19,12 @@ protected:
     {
         m_connection.ConnectionString = QStringLiteral("Data Source=db.mdb");
         m_teacher = m_db.insert("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Пётр Сергеевич')");
-        m_discipline = m_db.insert("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)");
-        m_load = m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                             "VALUES (2024, NULL, ?, ?, 30)",
-                             {m_discipline, m_teacher});
+        m_discipline =
+            m_db.insert("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)");
+        m_load =
+            m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                        "VALUES (2024, NULL, ?, ?, 30)",
+                        {m_discipline, m_teacher});
     }
 
     // The result of a query, read as the datasets read it.

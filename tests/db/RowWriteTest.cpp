@@ -2,8 +2,8 @@
 // with, a joined column written to its own table, foreign keys explained in the user's words.
 
 #include "BothEnginesFixture.h"
-#include "TempDatabase.h"
 #include "EngineMessages.h"
+#include "TempDatabase.h"
 
 #include <sqlite3.h>
 #include <tuple>

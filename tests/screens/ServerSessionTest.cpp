@@ -27,7 +27,8 @@ QByteArray fileHash(const QString& path)
 TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
 {
     if (const QString missing = XvfbDisplay::missingProgram(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString() << " is not installed; this test starts the program under Xvfb";
+        GTEST_SKIP() << missing.toStdString()
+                     << " is not installed; this test starts the program under Xvfb";
     TempServerDatabase server(false);
     QProcess newdb;
     newdb.setProcessChannelMode(QProcess::MergedChannels);
@@ -36,14 +37,16 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
     ASSERT_TRUE(newdb.waitForFinished(60000));
     ASSERT_EQ(newdb.exitCode(), 0) << newdb.readAll().toStdString();
 
-    const QVariant firstTeacher = server.scalar("SELECT Код FROM Преподаватель ORDER BY ФИО NULLS FIRST LIMIT 1");
+    const QVariant firstTeacher =
+        server.scalar("SELECT Код FROM Преподаватель ORDER BY ФИО NULLS FIRST LIMIT 1");
     // The program's own load statement: the server lists the rows in the order the grid shows
     // them (the statement asks for none, so the server's plan decides).
-    const std::vector<QVariantList> load =
-        server.rows(QStringLiteral("SELECT Тарвело.Код, Тарвело.Проведено, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN "
-                                   "Дисциплина ON \r\nДисциплина.Код = Тарвело.Дисциплина \r\n"
-                                   "WHERE Преподаватель=%1")
-                        .arg(firstTeacher.toLongLong()));
+    const std::vector<QVariantList> load = server.rows(
+        QStringLiteral(
+            "SELECT Тарвело.Код, Тарвело.Проведено, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN "
+            "Дисциплина ON \r\nДисциплина.Код = Тарвело.Дисциплина \r\n"
+            "WHERE Преподаватель=%1")
+            .arg(firstTeacher.toLongLong()));
     ASSERT_GE(load.size(), 2u) << "the demo's first teacher has fewer than two load rows";
     ASSERT_NE(load.front()[1], QVariant(qint64(999)));
     const std::vector<QVariantList> before = server.rows("SELECT * FROM Тарвело ORDER BY Код");
@@ -62,13 +65,15 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
 
     ASSERT_TRUE(program.start().isEmpty());
     const WindowId mainWindow = display.waitForWindow(program.pid(), 10000);
-    ASSERT_NE(mainWindow, 0u) << "no main window\n" << display.windowTree().toStdString()
+    ASSERT_NE(mainWindow, 0u) << "no main window\n"
+                              << display.windowTree().toStdString()
                               << program.output().toStdString();
     ASSERT_EQ(display.windowName(mainWindow).toStdString(), "Тарвело преподавателей")
         << display.windowTree().toStdString() << program.output().toStdString();
 
-    const QString keyError = display.pressKeys(
-        mainWindow, {"Right", "Right", "Right", "Right", "Right", "F2", "ctrl+a", "9", "9", "9", "Down"});
+    const QString keyError =
+        display.pressKeys(mainWindow, {"Right", "Right", "Right", "Right", "Right", "F2", "ctrl+a",
+                                       "9", "9", "9", "Down"});
     ASSERT_TRUE(keyError.isEmpty()) << keyError.toStdString();
     ASSERT_TRUE(display.requestClose(mainWindow).isEmpty());
     ASSERT_TRUE(program.waitForExit(10000)) << program.output().toStdString();
@@ -82,9 +87,10 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
     const std::vector<QVariantList> after = server.rows("SELECT * FROM Тарвело ORDER BY Код");
     ASSERT_EQ(after.size(), expected.size());
     for (size_t row = 0; row < after.size(); ++row)
-        EXPECT_EQ(after[row], expected[row]) << "load row Код=" << expected[row][0].toLongLong() << ": Проведено is "
-                                             << after[row][5].toString().toStdString() << "\n"
-                                             << program.output().toStdString();
+        EXPECT_EQ(after[row], expected[row])
+            << "load row Код=" << expected[row][0].toLongLong() << ": Проведено is "
+            << after[row][5].toString().toStdString() << "\n"
+            << program.output().toStdString();
     EXPECT_EQ(fileHash(program.databasePath()), fileBefore);
 }
 

@@ -15,8 +15,14 @@ namespace {
 class FileDatabase : public RawDatabase {
 public:
     QString folder() const override { return m_file.folder(); }
-    void exec(const QString& sql, const QVariantList& values) const override { m_file.exec(sql, values); }
-    qint64 insert(const QString& sql, const QVariantList& values) const override { return m_file.insert(sql, values); }
+    void exec(const QString& sql, const QVariantList& values) const override
+    {
+        m_file.exec(sql, values);
+    }
+    qint64 insert(const QString& sql, const QVariantList& values) const override
+    {
+        return m_file.insert(sql, values);
+    }
     QVariant scalar(const QString& sql, const QVariantList& values) const override
     {
         return m_file.scalar(sql, values);

@@ -30,7 +30,8 @@ public:
     // Runs one INSERT and returns the new row's key (column Код).
     virtual qint64 insert(const QString& sql, const QVariantList& values = {}) const = 0;
     virtual QVariant scalar(const QString& sql, const QVariantList& values = {}) const = 0;
-    virtual std::vector<QVariantList> rows(const QString& sql, const QVariantList& values = {}) const = 0;
+    virtual std::vector<QVariantList> rows(const QString& sql,
+                                           const QVariantList& values = {}) const = 0;
 
     static std::unique_ptr<RawDatabase> make(EngineKind kind);
 };

@@ -17,8 +17,8 @@ Result run(PGconn* conn, const QString& sql, const QVariantList& values)
         texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
         pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
     }
-    Result result(PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr, pointers.data(), nullptr,
-                               nullptr, 0),
+    Result result(PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0),
                   PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -28,7 +28,8 @@ Result run(PGconn* conn, const QString& sql, const QVariantList& values)
 
 } // namespace
 
-RawPostgres::RawPostgres(const QString& conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData()))
+RawPostgres::RawPostgres(const QString& conninfo)
+    : m_conn(PQconnectdb(conninfo.toUtf8().constData()))
 {
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const std::string error = PQerrorMessage(m_conn);
@@ -43,7 +44,8 @@ RawPostgres::~RawPostgres()
     PQfinish(m_conn);
 }
 
-size_t RawPostgres::fetch(const QString& sql, const QVariantList& values, std::vector<std::vector<Value>>* out)
+size_t RawPostgres::fetch(const QString& sql, const QVariantList& values,
+                          std::vector<std::vector<Value>>* out)
 {
     std::vector<std::vector<Value>> local;
     std::vector<std::vector<Value>>& rows = out ? *out : local;
@@ -65,7 +67,9 @@ size_t RawPostgres::fetch(const QString& sql, const QVariantList& values, std::v
             case 23: // int4
                 row[size_t(c)] = std::strtoll(text, nullptr, 10);
                 break;
-            default: row[size_t(c)] = std::string(text, size_t(PQgetlength(result.get(), r, c))); break;
+            default:
+                row[size_t(c)] = std::string(text, size_t(PQgetlength(result.get(), r, c)));
+                break;
             }
         }
     }

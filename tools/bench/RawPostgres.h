@@ -21,7 +21,8 @@ public:
 
     // Runs `sql` (PostgreSQL's own text, "$1" parameters) and copies each value; returns the
     // rows copied.
-    size_t fetch(const QString& sql, const QVariantList& values = {}, std::vector<std::vector<Value>>* out = nullptr);
+    size_t fetch(const QString& sql, const QVariantList& values = {},
+                 std::vector<std::vector<Value>>* out = nullptr);
     // Runs a statement that returns no rows; returns the rows changed.
     int execute(const QString& sql, const QVariantList& values);
 

@@ -126,17 +126,31 @@ void appendCopyField(QByteArray& line, const QVariant& value)
     }
     switch (value.typeId()) {
     case QMetaType::Int:
-    case QMetaType::LongLong: line += QByteArray::number(value.toLongLong()); return;
-    case QMetaType::Double: line += QByteArray::number(value.toDouble(), 'g', 17); return;
-    default: break;
+    case QMetaType::LongLong:
+        line += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        line += QByteArray::number(value.toDouble(), 'g', 17);
+        return;
+    default:
+        break;
     }
     for (const char c : value.toString().toUtf8()) {
         switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
         }
     }
 }
@@ -194,11 +208,13 @@ void copyRows(sqlite3* source, PostgresConnection& server)
                                    .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
                                         quotedColumns.front()));
         copyTable(read, server,
-                  QStringLiteral("COPY %1 (%2) FROM STDIN").arg(tableName, quotedColumns.join(QStringLiteral(", "))));
+                  QStringLiteral("COPY %1 (%2) FROM STDIN")
+                      .arg(tableName, quotedColumns.join(QStringLiteral(", "))));
         // New rows made on the server take keys after the largest one copied.
-        PostgresStatement sequence(server, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                                          "COALESCE(max(%1), 0) + 1, false) FROM %2")
-                                               .arg(quotedColumns.front(), tableName));
+        PostgresStatement sequence(server,
+                                   QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                                  "COALESCE(max(%1), 0) + 1, false) FROM %2")
+                                       .arg(quotedColumns.front(), tableName));
         sequence.bind(1, tableName);
         sequence.bind(2, table.columns.front());
         sequence.query();
