@@ -4,41 +4,71 @@
 
 #include <libpq-fe.h>
 
-PostgresEngine::PostgresEngine(const QString& conninfo) : m_connection(conninfo)
+PostgresEngine::PostgresEngine(const QString& conninfo)
+    : m_conninfo(conninfo), m_main(std::make_unique<PostgresConnection>(conninfo))
 {
-    m_connection.open();
+    m_main->open();
 }
 
 std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql)
 {
-    return std::make_unique<PostgresStatement>(m_connection, sql);
+    return std::make_unique<PostgresStatement>(static_cast<PostgresConnections&>(*this), sql);
+}
+
+PostgresConnection& PostgresEngine::forStatement()
+{
+    if (m_transaction)
+        return *m_transaction;
+    if (!m_main->streaming())
+        return *m_main;
+    if (!m_second)
+        m_second = std::make_unique<PostgresConnection>(m_conninfo);
+    return *m_second;
+}
+
+PostgresConnection* PostgresEngine::forStream()
+{
+    if (m_transaction || m_main->streaming() || !m_main->connected())
+        return nullptr;
+    return m_main.get();
+}
+
+void PostgresEngine::abandon(PostgresConnection& connection)
+{
+    connection.close();
+    // The second connection, open already, serves as the main one from now on.
+    if (&connection == m_main.get() && m_second && m_second->connected() && !m_second->streaming())
+        std::swap(m_main, m_second);
 }
 
 bool PostgresEngine::inTransaction()
 {
-    // A connection that is closed or broken holds no transaction: the server ended it.
-    if (!m_connection.connected())
-        return false;
-    const PGTransactionStatusType status = PQtransactionStatus(m_connection.currentHandle());
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    return m_transaction != nullptr;
 }
 
 void PostgresEngine::begin()
 {
-    m_connection.executeScript(QStringLiteral("BEGIN"));
+    PostgresConnection& connection = forStatement();
+    connection.executeScript(QStringLiteral("BEGIN"));
+    m_transaction = &connection;
 }
 
 void PostgresEngine::commit()
 {
-    m_connection.executeScript(QStringLiteral("COMMIT"));
+    PostgresConnection* connection = m_transaction;
+    // A failed commit ends the transaction as well.
+    m_transaction = nullptr;
+    if (connection)
+        connection->executeScript(QStringLiteral("COMMIT"));
 }
 
 void PostgresEngine::rollBack() noexcept
 {
-    if (!m_connection.connected())
+    PostgresConnection* connection = m_transaction;
+    m_transaction = nullptr;
+    if (!connection || !connection->connected())
         return;
-    PGresult* result = PQexec(m_connection.currentHandle(), "ROLLBACK");
-    PQclear(result);
+    PQclear(PQexec(connection->currentHandle(), "ROLLBACK"));
 }
 
 EEngineError PostgresEngine::missingParentError(const EEngineError& error, const QString&,

@@ -1,12 +1,17 @@
 #pragma once
-// The server engine: a PostgreSQL database through libpq (see PostgresConnection). A connection
-// the server dropped is made anew before the next statement; the server's refusals already name
-// the tables concerned.
+// The server engine: a PostgreSQL database through libpq (see PostgresConnection). Queries
+// stream their rows on the main connection; a statement that comes while a query streams (a
+// query opened while another one is opening) runs on a second connection, made when first
+// needed. A write transaction keeps to one connection. A connection the server dropped is made
+// anew before the next statement; the server's refusals already name the tables concerned.
 
 #include "Engine.h"
 #include "PostgresConnection.h"
+#include "PostgresConnections.h"
 
-class PostgresEngine : public Engine {
+#include <memory>
+
+class PostgresEngine : public Engine, private PostgresConnections {
 public:
     // Connects at once; throws EEngineError naming the server and the reason.
     explicit PostgresEngine(const QString& conninfo);
@@ -21,8 +26,13 @@ public:
                                     const QVariantList& values) override;
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
 
-    PostgresConnection& connection() { return m_connection; }
-
 private:
-    PostgresConnection m_connection;
+    PostgresConnection& forStatement() override;
+    PostgresConnection* forStream() override;
+    void abandon(PostgresConnection& connection) override;
+
+    QString m_conninfo;
+    std::unique_ptr<PostgresConnection> m_main;
+    std::unique_ptr<PostgresConnection> m_second;
+    PostgresConnection* m_transaction = nullptr; // the connection of the open write transaction
 };

@@ -1,6 +1,7 @@
 #include "PostgresStatement.h"
 
 #include "PostgresConnection.h"
+#include "PostgresConnections.h"
 #include "PostgresMessages.h"
 
 #include <libpq-fe.h>
@@ -113,9 +114,24 @@ void PostgresStatement::ResultDeleter::operator()(pg_result* result) const
 }
 
 PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
-    : m_connection(connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
+    : m_single(&connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
       m_parameters(size_t(m_sql.parameters.size()))
 {}
+
+PostgresStatement::PostgresStatement(PostgresConnections& connections, const QString& sql)
+    : m_connections(&connections), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
+      m_parameters(size_t(m_sql.parameters.size()))
+{}
+
+PostgresStatement::~PostgresStatement()
+{
+    endStream();
+}
+
+PostgresConnection& PostgresStatement::statementConnection()
+{
+    return m_single ? *m_single : m_connections->forStatement();
+}
 
 void PostgresStatement::bind(int index, const QVariant& value)
 {
@@ -176,31 +192,99 @@ void PostgresStatement::bind(const QString& name, const QVariant& value)
     bind(int(index) + 1, value);
 }
 
+SentParameters PostgresStatement::sentParameters() const
+{
+    SentParameters sent;
+    for (const Parameter& parameter : m_parameters) {
+        sent.values.push_back(parameter.null ? nullptr : parameter.text.constData());
+        sent.lengths.push_back(int(parameter.text.size()));
+        sent.formats.push_back(parameter.binary ? 1 : 0);
+        sent.types.push_back(parameter.typeOid);
+    }
+    return sent;
+}
+
 std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
 {
-    pg_conn* conn = m_connection.handle();
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
-    for (const Parameter& parameter : m_parameters) {
-        values.push_back(parameter.null ? nullptr : parameter.text.constData());
-        lengths.push_back(int(parameter.text.size()));
-        formats.push_back(parameter.binary ? 1 : 0);
-        types.push_back(parameter.typeOid);
-    }
+    pg_conn* conn = statementConnection().handle();
+    const SentParameters sent = sentParameters();
     const QByteArray text = m_sql.text.toUtf8();
     std::unique_ptr<pg_result, ResultDeleter> result(
-        PQexecParams(conn, text.constData(), int(values.size()), types.data(), values.data(),
-                     lengths.data(), formats.data(), 0));
+        PQexecParams(conn, text.constData(), int(sent.values.size()), sent.types.data(),
+                     sent.values.data(), sent.lengths.data(), sent.formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throw PostgresMessages::statementError(conn, result.get(), m_original);
     return result;
 }
 
+void PostgresStatement::startStream(PostgresConnection& connection)
+{
+    pg_conn* conn = connection.handle();
+    const SentParameters sent = sentParameters();
+    const QByteArray text = m_sql.text.toUtf8();
+    if (!PQsendQueryParams(conn, text.constData(), int(sent.values.size()), sent.types.data(),
+                           sent.values.data(), sent.lengths.data(), sent.formats.data(), 0))
+        throw PostgresMessages::statementError(conn, nullptr, m_original);
+    m_stream = &connection;
+    m_streamed = true;
+    m_described = false;
+    connection.setStreaming(true);
+    PQsetSingleRowMode(conn);
+}
+
+bool PostgresStatement::nextStreamed()
+{
+    pg_conn* conn = m_stream->currentHandle();
+    std::unique_ptr<pg_result, ResultDeleter> result(PQgetResult(conn));
+    const ExecStatusType status = PQresultStatus(result.get());
+    const bool isRow = status == PGRES_SINGLE_TUPLE;
+    if (!isRow && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        EEngineError error = PostgresMessages::statementError(conn, result.get(), m_original);
+        m_pending.reset();
+        endStream();
+        throw error;
+    }
+    if (!m_described) {
+        try {
+            m_columns = describe(result.get());
+        } catch (...) {
+            endStream();
+            throw;
+        }
+        m_described = true;
+    }
+    if (isRow) {
+        m_pending = std::move(result);
+        return true;
+    }
+    m_pending.reset();
+    endStream();
+    return false;
+}
+
+void PostgresStatement::endStream() noexcept
+{
+    if (!m_stream)
+        return;
+    PostgresConnection& connection = *m_stream;
+    m_stream = nullptr;
+    connection.setStreaming(false);
+    if (m_pending) {
+        m_pending.reset();
+        m_connections->abandon(connection);
+        return;
+    }
+    // The last result has been read; what remains is the end of the statement.
+    while (PGresult* rest = PQgetResult(connection.currentHandle()))
+        PQclear(rest);
+}
+
 std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
 {
+    // The catalog is read on a connection free for it: a streaming one is busy with its rows.
+    PostgresConnection& catalogConnection = statementConnection();
+    PostgresCatalog& catalog = catalogConnection.catalog();
     std::vector<ColumnInfo> columns;
     const int columnCount = PQnfields(pg);
     std::vector<std::pair<unsigned, int>> origins;
@@ -208,7 +292,7 @@ std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
         if (PQftable(pg, i) != InvalidOid)
             origins.emplace_back(PQftable(pg, i), PQftablecol(pg, i));
     }
-    m_connection.catalog().learn(m_connection.handle(), origins);
+    catalog.learn(catalogConnection.handle(), origins);
     for (int i = 0; i < columnCount; ++i) {
         ColumnInfo& column = columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
@@ -216,7 +300,7 @@ std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
         // expression's column has none, whatever type its values have.
         if (const Oid table = PQftable(pg, i); table != InvalidOid) {
             const PostgresColumnOrigin* origin =
-                m_connection.catalog().origin(m_connection.handle(), table, PQftablecol(pg, i));
+                catalog.origin(catalogConnection.handle(), table, PQftablecol(pg, i));
             if (origin) {
                 describeType(PQftype(pg, i), PQfmod(pg, i), column);
                 if (column.declaredType.isEmpty())
@@ -264,14 +348,21 @@ int PostgresStatement::execute()
 
 bool PostgresStatement::step()
 {
-    if (!m_pending) {
-        if (m_ran)
-            return false;
-        m_pending = run();
-        m_columns = describe(m_pending.get());
+    if (!m_ran) {
         m_ran = true;
         m_position = 0;
+        m_streamed = false;
+        if (PostgresConnection* connection = m_connections ? m_connections->forStream() : nullptr) {
+            startStream(*connection);
+            return nextStreamed();
+        }
+        m_pending = run();
+        m_columns = describe(m_pending.get());
     }
+    if (m_streamed)
+        return m_stream && nextStreamed();
+    if (!m_pending)
+        return false;
     const size_t rowCount = size_t(PQntuples(m_pending.get()));
     if (m_position > rowCount)
         return false;
@@ -283,7 +374,11 @@ RowValues PostgresStatement::row() const
 {
     // Values are converted as they are read: a caller that stops after the first row (a query
     // replaced while it opens) pays for that row alone.
-    if (!m_pending || m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
+    if (!m_pending)
+        return {};
+    if (m_streamed)
+        return rowOf(m_pending.get(), 0);
+    if (m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
         return {};
     return rowOf(m_pending.get(), int(m_position - 1));
 }
@@ -291,8 +386,10 @@ RowValues PostgresStatement::row() const
 void PostgresStatement::reset()
 {
     // The columns stay described, as the embedded engine's do after a reset.
+    endStream();
     m_pending.reset();
     m_ran = false;
+    m_streamed = false;
     m_position = 0;
 }
 
