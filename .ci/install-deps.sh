@@ -5,6 +5,7 @@ tarvelo_packages=(
     cmake ninja-build g++
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libsqlite3-dev sqlite3
+    libpq-dev postgresql-15
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core fonts-liberation2 xdotool x11-utils imagemagick
     dpkg-dev file desktop-file-utils appstream man-db poppler-utils

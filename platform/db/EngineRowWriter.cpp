@@ -1,11 +1,11 @@
 #include "EngineRowWriter.h"
 
+#include "Engine.h"
 #include "EngineMessages.h"
 #include "EngineSchema.h"
-#include "Statement.h"
 
 #include <algorithm>
-#include <sqlite3.h>
+#include <sqlite3.h> // result codes, shared by both engines
 
 using EngineSchema::quoted;
 
@@ -14,27 +14,27 @@ namespace {
 // Keeps a write to two tables whole: begun at once for writing, rolled back unless committed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(sqlite3* db) : m_db(db)
+    explicit WriteTransaction(Engine& engine) : m_engine(engine)
     {
-        Statement(m_db, QStringLiteral("BEGIN IMMEDIATE")).execute();
+        m_engine.begin();
         m_open = true;
     }
     ~WriteTransaction()
     {
         if (m_open)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_engine.rollBack();
     }
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     void commit()
     {
-        Statement(m_db, QStringLiteral("COMMIT")).execute();
+        m_engine.commit();
         m_open = false;
     }
 
 private:
-    sqlite3* m_db;
+    Engine& m_engine;
     bool m_open = false;
 };
 
@@ -66,9 +66,9 @@ bool isForeignKeyFailure(const EEngineError& error)
 
 } // namespace
 
-EngineRowWriter::EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns,
+EngineRowWriter::EngineRowWriter(Engine& engine, const std::vector<ColumnInfo>& columns,
                                  const std::vector<JoinLink>& links)
-    : m_db(db), m_columns(columns), m_tables(columns, links)
+    : m_engine(engine), m_columns(columns), m_tables(columns, links)
 {
     if (!m_tables.hasOwnTable())
         throw EngineMessages::ownError(
@@ -119,35 +119,43 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
     for (TableUpdate& update : joined)
         addJoinedRowConditions(update, original, current);
 
-    QString sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
+    // The engine hands back the key it assigned.
+    const QString keyName = quoted(m_columns[m_keyColumn].baseColumn);
+    QString sql =
+        QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(m_table), keyName);
     if (!names.isEmpty()) {
         QStringList quotedNames;
         for (const QString& name : names)
             quotedNames << quoted(name);
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                   .arg(quoted(m_table), quotedNames.join(QStringLiteral(", ")),
-                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                       keyName);
     }
     qint64 key = 0;
     auto write = [&] {
-        Statement statement(m_db, sql);
+        const std::unique_ptr<EngineStatement> statement = m_engine.prepare(sql);
         for (int i = 0; i < written.size(); ++i)
-            statement.bind(i + 1, written[i]);
+            statement->bind(i + 1, written[i]);
+        std::vector<RowValues> returned;
         try {
-            statement.execute();
+            returned = statement->fetchAll();
         } catch (const EEngineError& error) {
             if (isForeignKeyFailure(error))
-                raiseMissingParent(m_table, names, written, SQLITE_CONSTRAINT_FOREIGNKEY);
+                throw m_engine.missingParentError(error, m_table, names, written);
             throw;
         }
-        key = sqlite3_last_insert_rowid(m_db);
+        if (returned.empty() || returned.front().empty())
+            throw EngineMessages::ownError(
+                QStringLiteral("Ядро базы данных не вернуло ключ новой строки"));
+        key = returned.front().front().toLongLong();
         for (const TableUpdate& update : joined)
             runUpdate(update);
     };
-    if (joined.empty() || !sqlite3_get_autocommit(m_db)) {
+    if (joined.empty() || m_engine.inTransaction()) {
         write();
     } else {
-        WriteTransaction transaction(m_db);
+        WriteTransaction transaction(m_engine);
         write();
         transaction.commit();
     }
@@ -168,12 +176,12 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
         else
             addJoinedRowConditions(update, original, current);
     }
-    if (updates.size() == 1 || !sqlite3_get_autocommit(m_db)) {
+    if (updates.size() == 1 || m_engine.inTransaction()) {
         for (const TableUpdate& update : updates)
             runUpdate(update);
         return;
     }
-    WriteTransaction transaction(m_db);
+    WriteTransaction transaction(m_engine);
     for (const TableUpdate& update : updates)
         runUpdate(update);
     transaction.commit();
@@ -189,38 +197,38 @@ void EngineRowWriter::remove(const RowValues& original, const std::vector<RowRef
         for (const RowReference& reference : references) {
             if (isNull(reference.value) || referring.contains(reference.table))
                 continue;
-            Statement probe(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                      .arg(quoted(reference.table), quoted(reference.column)));
-            probe.bind(1, reference.value);
-            if (!probe.fetchAll().empty())
+            const std::unique_ptr<EngineStatement> probe =
+                m_engine.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                     .arg(quoted(reference.table), quoted(reference.column)));
+            probe->bind(1, reference.value);
+            if (!probe->fetchAll().empty())
                 referring << reference.table;
         }
         if (!referring.isEmpty())
             throw EngineMessages::referencedRowError(referring, SQLITE_CONSTRAINT_FOREIGNKEY);
 
-        Statement statement(
-            m_db, QStringLiteral("DELETE FROM %1 WHERE %2")
-                      .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
+        const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
         for (int i = 0; i < row.conditionValues.size(); ++i)
-            statement.bind(i + 1, row.conditionValues[i]);
+            statement->bind(i + 1, row.conditionValues[i]);
         int changed = 0;
         try {
-            changed = statement.execute();
+            changed = statement->execute();
         } catch (const EEngineError& error) {
             if (isForeignKeyFailure(error))
-                throw EngineMessages::referencedRowError(
-                    EngineSchema::referringTables(m_db, m_table), SQLITE_CONSTRAINT_FOREIGNKEY);
+                throw m_engine.referencedRowError(error, m_table);
             throw;
         }
         if (changed == 0)
             throw EngineMessages::conflictError();
     };
     // The check and the delete see the same file: no referring row can arrive in between.
-    if (references.empty() || !sqlite3_get_autocommit(m_db)) {
+    if (references.empty() || m_engine.inTransaction()) {
         work();
         return;
     }
-    WriteTransaction transaction(m_db);
+    WriteTransaction transaction(m_engine);
     work();
     transaction.commit();
 }
@@ -257,11 +265,11 @@ void EngineRowWriter::readRow(const QString& table, const QString& column, const
         QStringList names;
         for (size_t i : columns)
             names << quoted(m_columns[i].baseColumn);
-        Statement statement(
-            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                      .arg(names.join(QStringLiteral(", ")), quoted(table), quoted(column)));
-        statement.bind(1, value);
-        found = statement.fetchAll();
+        const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                .arg(names.join(QStringLiteral(", ")), quoted(table), quoted(column)));
+        statement->bind(1, value);
+        found = statement->fetchAll();
     }
     if (found.empty() && own)
         return; // the own row is gone: what was read stays
@@ -315,7 +323,8 @@ void EngineRowWriter::addOriginalValues(TableUpdate& update, const RowValues& or
     for (size_t i : m_tables.columnsOf(update.table)) {
         if (sameName(m_columns[i].baseColumn, update.keyColumn))
             continue;
-        update.conditions << quoted(m_columns[i].baseColumn) + QStringLiteral(" IS ?");
+        update.conditions << quoted(m_columns[i].baseColumn)
+                                 + QStringLiteral(" IS NOT DISTINCT FROM ?");
         update.conditionValues << (i < original.size() ? original[i] : QVariant());
     }
 }
@@ -325,49 +334,26 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
     QStringList assignments;
     for (const QString& column : update.setColumns)
         assignments << quoted(column) + QStringLiteral(" = ?");
-    Statement statement(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),
-                                       update.conditions.join(QStringLiteral(" AND "))));
+    const std::unique_ptr<EngineStatement> statement =
+        m_engine.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),
+                                  update.conditions.join(QStringLiteral(" AND "))));
     int index = 0;
     for (const QVariant& value : update.setValues)
-        statement.bind(++index, value);
+        statement->bind(++index, value);
     for (const QVariant& value : update.conditionValues)
-        statement.bind(++index, value);
+        statement->bind(++index, value);
     int changed = 0;
     try {
-        changed = statement.execute();
+        changed = statement->execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            raiseMissingParent(update.table, update.setColumns, update.setValues,
-                               SQLITE_CONSTRAINT_FOREIGNKEY);
+            throw m_engine.missingParentError(error, update.table, update.setColumns,
+                                              update.setValues);
         throw;
     }
     if (changed == 0)
         throw EngineMessages::conflictError();
     m_changes.push_back({update.table, update.keyColumn, update.key, update.setColumns,
                          update.setValues, !sameName(update.table, m_table)});
-}
-
-void EngineRowWriter::raiseMissingParent(const QString& table, const QStringList& columns,
-                                         const QVariantList& values, int code) const
-{
-    for (const EngineForeignKey& key : EngineSchema::foreignKeys(m_db, table)) {
-        QVariantList keyValues;
-        for (const QString& child : key.childColumns) {
-            const qsizetype at = columns.indexOf(child);
-            if (at < 0 || isNull(values[at]))
-                break;
-            keyValues << values[at];
-        }
-        if (keyValues.size() != key.childColumns.size())
-            continue;
-        const QStringList parentColumns = key.parentColumns.isEmpty()
-                                              ? EngineSchema::primaryKey(m_db, key.parentTable)
-                                              : key.parentColumns;
-        if (parentColumns.size() != keyValues.size())
-            continue;
-        if (!EngineSchema::rowExists(m_db, key.parentTable, parentColumns, keyValues))
-            throw EngineMessages::missingParentError(key.parentTable, code);
-    }
-    throw EngineMessages::missingParentError(QString(), code);
 }

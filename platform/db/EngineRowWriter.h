@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <vector>
 
-struct sqlite3;
+class Engine;
 
 // A stored row that a write changed: its table, the column and value that find it, and the
 // columns written with their new values.
@@ -35,7 +35,7 @@ struct RowReference {
 
 class EngineRowWriter {
 public:
-    EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns,
+    EngineRowWriter(Engine& engine, const std::vector<ColumnInfo>& columns,
                     const std::vector<JoinLink>& links);
 
     // Inserts the row's own table's non-empty columns; then each joined column that differs from
@@ -84,10 +84,8 @@ private:
     void readRow(const QString& table, const QString& column, const QVariant& value,
                  RowValues& row) const;
     // The foreign-key failure of a write to `table`, naming the table whose row is missing.
-    [[noreturn]] void raiseMissingParent(const QString& table, const QStringList& columns,
-                                         const QVariantList& values, int code) const;
 
-    sqlite3* m_db;
+    Engine& m_engine;
     const std::vector<ColumnInfo>& m_columns;
     ResultTables m_tables;
     QString m_table;

@@ -1,6 +1,7 @@
 #pragma once
 // A prepared SQLite statement; finalized when destroyed. Movable, not copyable.
 
+#include "EngineStatement.h"
 #include "ResultSet.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-class Statement {
+class Statement : public EngineStatement {
 public:
     // Throws EEngineError when the engine refuses the text.
     Statement(sqlite3* db, const QString& sql);
@@ -18,23 +19,23 @@ public:
     Statement& operator=(Statement&&) noexcept = default;
 
     // 1-based position, as SQLite counts; null QVariant binds NULL.
-    void bind(int index, const QVariant& value);
+    void bind(int index, const QVariant& value) override;
     // Named parameter such as ":pattern"; throws when the statement has no such parameter.
-    void bind(const QString& name, const QVariant& value);
-    int parameterCount() const;
+    void bind(const QString& name, const QVariant& value) override;
+    int parameterCount() const override;
 
     // Column descriptions. Read them after the first step: the engine prepares the statement
     // again at that step when another program changed the schema meanwhile.
-    std::vector<ColumnInfo> columns() const;
+    std::vector<ColumnInfo> columns() const override;
     // Steps once; true while a row is there to read with row(). After the last row it stays
     // false until reset().
-    bool step();
-    RowValues row() const;
-    void reset();
+    bool step() override;
+    RowValues row() const override;
+    void reset() override;
     // Steps to the end, copying every row out, then resets the statement.
-    std::vector<RowValues> fetchAll();
+    std::vector<RowValues> fetchAll() override;
     // Steps once for a statement that returns no rows; returns the rows changed, then resets.
-    int execute();
+    int execute() override;
 
     sqlite3_stmt* handle() const { return m_stmt.get(); }
 

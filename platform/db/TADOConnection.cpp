@@ -1,11 +1,14 @@
 #include "TADOConnection.h"
 
+#include "DatabaseSettings.h"
 #include "EngineMessages.h"
 #include "EngineRowWriter.h"
-#include "LikeFunction.h"
+#include "PostgresEngine.h"
+#include "SqliteEngine.h"
 #include "TADOQuery.h"
 #include "UserAction.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -21,11 +24,6 @@ QString unquoted(const QString& value)
         && value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
-}
-
-void run(sqlite3* db, const char* sql)
-{
-    Statement(db, QString::fromUtf8(sql)).execute();
 }
 
 } // namespace
@@ -60,62 +58,37 @@ QString TADOConnection::dataSource() const
 
 void TADOConnection::open()
 {
-    if (m_db)
+    if (m_engine)
         return;
+    const DatabaseSettings settings = DatabaseSettings::read(QDir::currentPath());
+    if (settings.usesPostgresql()) {
+        m_engine = std::make_unique<PostgresEngine>(settings.postgresql());
+        return;
+    }
     const QString source = dataSource();
     if (source.isEmpty())
         throw EngineMessages::ownError(
             QStringLiteral("В строке подключения не указан файл базы данных (Data Source)"));
-    const QString path = QFileInfo(source).absoluteFilePath();
-
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    // Whatever fails from here on leaves the connection closed.
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
-    if (rc != SQLITE_OK)
-        throw EngineMessages::openError(path, rc);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_handler(db, &TADOConnection::waitWhileBusy, this);
-
-    // SQLite reads the file only now: a file that is not a database fails here, not later.
-    try {
-        run(db, "SELECT count(*) FROM sqlite_schema");
-    } catch (const EEngineError& error) {
-        if (error.code() == SQLITE_NOTADB)
-            throw EngineMessages::openError(path, error.extendedCode());
-        throw;
-    }
-    if (QFileInfo(path).size() == 0)
-        throw EngineMessages::emptyFileError(path);
-    if (sqlite3_db_readonly(db, "main") == 1)
-        throw EngineMessages::readOnlyError(path);
-
-    run(db, "PRAGMA foreign_keys = ON");
-    run(db, "PRAGMA synchronous = FULL");
-    if (const int likeRc = LikeFunction::install(db); likeRc != SQLITE_OK)
-        throw EngineMessages::lastError(db, likeRc);
-    m_db = guard.release();
+    m_engine = std::make_unique<SqliteEngine>(QFileInfo(source).absoluteFilePath(),
+                                              &TADOConnection::waitWhileBusy, this);
 }
 
 void TADOConnection::close()
 {
-    // A statement still alive keeps the engine's handle until it is finalized.
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    m_engine.reset();
 }
 
-Statement TADOConnection::prepare(const QString& sql)
+std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)
 {
     open();
-    return Statement(m_db, sql);
+    return m_engine->prepare(sql);
 }
 
 EngineRowWriter TADOConnection::rowWriter(const std::vector<ColumnInfo>& columns,
                                           const std::vector<JoinLink>& links)
 {
     open();
-    return EngineRowWriter(m_db, columns, links);
+    return EngineRowWriter(*m_engine, columns, links);
 }
 
 qint64 TADOConnection::insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,

@@ -1,15 +1,16 @@
 #pragma once
-// A connection to the SQLite database file named by the connection string's "Data Source".
+// A connection to the program's database: the SQLite file named by the connection string's
+// "Data Source", or, when the working folder's tarvelo.conf names one, a PostgreSQL database.
 
+#include "Engine.h"
 #include "EngineRowWriter.h"
 #include "ResultSet.h"
-#include "Statement.h"
 #include "TComponent.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
-struct sqlite3;
 class TADOQuery;
 
 class TADOConnection : public TComponent {
@@ -26,16 +27,18 @@ public:
 
     void loaded() override;
 
-    // Opens the file read-write (never creates it) and checks at once that it is a database.
-    // Throws EEngineError with a clear message on failure; the connection then stays closed.
+    // Opens the database that tarvelo.conf in the working folder names, else the file
+    // read-write (never created), checked at once to be a database. Throws EEngineError (or
+    // EDatabaseError for a settings file that cannot serve) with a clear message on failure;
+    // the connection then stays closed.
     void open();
     void close();
-    bool connected() const { return m_db != nullptr; }
+    bool connected() const { return m_engine != nullptr; }
     // The file that "Data Source" names, as given (relative to the working directory).
     QString dataSource() const;
 
     // Connects if closed, then prepares the text (a query's SQL lines joined by CR LF).
-    Statement prepare(const QString& sql);
+    std::unique_ptr<EngineStatement> prepare(const QString& sql);
 
     // A writer of rows of a result with these columns, whose joins make these links. Connects
     // first.
@@ -74,14 +77,15 @@ public:
         bool m_was;
     };
 
-    sqlite3* handle() const { return m_db; }
+    // The open engine; null while closed.
+    Engine* engine() const { return m_engine.get(); }
 
 private:
     // SQLite's busy handler: waits while another copy holds the file, at most the busy timeout
     // in all within one user action, so one action never freezes the window twice.
     static int waitWhileBusy(void* connection, int attempt);
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<Engine> m_engine;
     std::vector<TADOQuery*> m_queries;
     bool m_noWait = false;
     unsigned m_waitAction = ~0u;

@@ -60,26 +60,26 @@ bool TADOQuery::openCursor(ResultSet& result)
     Connection->attach(this);
     const unsigned generation = openGeneration();
     const QString text = SQL.text();
-    Statement statement = Connection->prepare(text);
+    const std::unique_ptr<EngineStatement> statement = Connection->prepare(text);
     for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
         static const QRegularExpression nameEnd(QStringLiteral("[^\\w]|$"));
         const QString marker = QLatin1Char(':') + it.key();
         const qsizetype at = text.indexOf(marker);
         if (at >= 0 && text.indexOf(nameEnd, at + marker.size()) == at + marker.size())
-            statement.bind(marker, it.value());
+            statement->bind(marker, it.value());
     }
     // The columns are described after the first step, when the engine has prepared the
     // statement for the schema as it is now.
     std::vector<RowValues> rows;
-    if (statement.step())
-        rows.push_back(statement.row());
-    std::vector<ColumnInfo> described = statement.columns();
+    if (statement->step())
+        rows.push_back(statement->row());
+    std::vector<ColumnInfo> described = statement->columns();
     bindFields(described);
     if (generation != openGeneration())
         return false;
-    while (statement.step())
-        rows.push_back(statement.row());
-    statement.reset();
+    while (statement->step())
+        rows.push_back(statement->row());
+    statement->reset();
     m_links = JoinLinks::parse(text);
     m_savedJoined.clear();
     result.columns = std::move(described);

@@ -1,7 +1,7 @@
 #pragma once
-// A query over the SQLite database: its SQL lines are executed on the connection and the whole
-// result is fetched into memory; saves and deletes go to the engine one row at a time, and a
-// saved row shows what is stored afterwards.
+// A query over the program's database, embedded or on a server: its SQL lines are executed on
+// the connection and the whole result is fetched into memory; saves and deletes go to the engine
+// one row at a time, and a saved row shows what is stored afterwards.
 
 #include "EngineRowWriter.h"
 #include "JoinLinks.h"

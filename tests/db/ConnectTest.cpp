@@ -191,7 +191,7 @@ TEST(ConnectTest, BareFileNameIsLookedUpInTheWorkingDirectoryWhenConnecting)
     CurrentDir inDatabaseFolder(db.folder());
     connection.open();
     ASSERT_TRUE(connection.connected());
-    EXPECT_EQ(connection.prepare("SELECT ФИО FROM Преподаватель").fetchAll().at(0).at(0).toString(),
+    EXPECT_EQ(connection.prepare("SELECT ФИО FROM Преподаватель")->fetchAll().at(0).at(0).toString(),
               QStringLiteral("Кузнецова Анна"));
 }
 

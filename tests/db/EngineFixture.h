@@ -26,10 +26,10 @@ protected:
     // The result of a query, read as the datasets read it.
     ResultSet read(const QString& sql)
     {
-        Statement statement = m_connection.prepare(sql);
+        const auto statement = m_connection.prepare(sql);
         ResultSet result;
-        result.columns = statement.columns();
-        result.rows = statement.fetchAll();
+        result.rows = statement->fetchAll();
+        result.columns = statement->columns();
         return result;
     }
 

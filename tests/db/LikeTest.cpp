@@ -2,66 +2,48 @@
 // as in Latin; "%" and "_" are the wildcards; quotes are ordinary characters; the pattern is a
 // bound value and so can never become part of the statement.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
+#include "LikeCases.h"
 #include "LikeFunction.h"
+
+#include <tuple>
 
 namespace {
 
-struct LikeCase {
-    const char* text;
-    const char* pattern;
-    bool matches;
+// Each case on the database file and on the server alike.
+class LikeTest : public BothEnginesFixture,
+                 public ::testing::WithParamInterface<std::tuple<EngineKind, LikeCase>> {
+protected:
+    LikeTest() : BothEnginesFixture(std::get<0>(GetParam())) {}
 };
-
-void PrintTo(const LikeCase& like, std::ostream* out)
-{
-    *out << '"' << like.text << "\" LIKE \"" << like.pattern << '"';
-}
-
-class LikeTest : public EngineFixture, public ::testing::WithParamInterface<LikeCase> {};
 
 TEST_P(LikeTest, MatchesThroughTheEngine)
 {
-    const LikeCase& like = GetParam();
-    Statement statement = m_connection.prepare("SELECT :текст LIKE :образец");
-    statement.bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
-    statement.bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
-    EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0);
+    const LikeCase& like = std::get<1>(GetParam());
+    const auto statement = m_connection.prepare("SELECT :текст LIKE :образец");
+    statement->bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
+    statement->bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
+    EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0);
     EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
 }
 
-const LikeCase likeCases[] = {
-    {"Иванов Пётр", "%иван%", true},
-    {"иванов пётр", "%ИВАН%", true},
-    {"Иванов Пётр", "%ПЁТР", true},
-    {"Ёлкин", "ёлк%", true},
-    {"Ivanov", "%IVAN%", true},
-    {"IVANOV", "ivanov", true},
-    {"Иванов", "иванов", true},
-    {"Иванов", "иванова", false},
-    {"Иванов", "и_анов", true},
-    {"Иванов", "и_нов", false},
-    {"Иванов", "______", true},
-    {"Иванов", "_______", false},
-    {"Иванов", "%", true},
-    {"", "%", true},
-    {"", "_", false},
-    {"Иванов", "%%в", true},
-    {"Иванов-Петров", "%в%в", true},
-    {"Иванов-Петров", "%в%ва", false},
-    {"абвабвабг", "%абг", true},
-    {"О'Брайен", "%'%", true},
-    {"Борис", "%'%", false},
-    {"Книга \"Ёж\"", "%\"ёж\"%", true},
-    {"' OR '1'='1", "%' OR '1'='1%", true},
-    {"Иванов", "%' OR '1'='1", false},
-    {"😀 улыбка", "_ улыбка", true},
+INSTANTIATE_TEST_SUITE_P(BothEngines, LikeTest,
+                         ::testing::Combine(::testing::ValuesIn(kBothEngines), ::testing::ValuesIn(kLikeCases)),
+                         [](const auto& info) {
+                             return engineName(std::get<0>(info.param)) + "_Case"
+                                    + std::to_string(info.index % std::size(kLikeCases));
+                         });
+
+// The other search cases, on both engines.
+class SearchTest : public BothEnginesFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    SearchTest() : BothEnginesFixture(GetParam()) {}
 };
 
-INSTANTIATE_TEST_SUITE_P(Engine, LikeTest, ::testing::ValuesIn(likeCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(BothEngines, SearchTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
 
-TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
+TEST_P(SearchTest, LikeWithEscapeTakesTheEscapedWildcardLiterally)
 {
     const struct {
         const char* text;
@@ -72,46 +54,46 @@ TEST_F(EngineFixture, LikeWithEscapeTakesTheEscapedWildcardLiterally)
         {"axb", "a!_b", false},  {"a!b", "a!!b", true},    {"ЯБЛОКО_1", "%!_1", true},
     };
     for (const auto& like : cases) {
-        Statement statement = m_connection.prepare("SELECT ? LIKE ? ESCAPE '!'");
-        statement.bind(1, QString::fromUtf8(like.text));
-        statement.bind(2, QString::fromUtf8(like.pattern));
-        EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0) << like.text << " " << like.pattern;
+        const auto statement = m_connection.prepare("SELECT ? LIKE ? ESCAPE '!'");
+        statement->bind(1, QString::fromUtf8(like.text));
+        statement->bind(2, QString::fromUtf8(like.pattern));
+        EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0) << like.text << " " << like.pattern;
     }
-    EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'").fetchAll(), EEngineError);
+    EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'")->fetchAll(), EEngineError);
 }
 
-TEST_F(EngineFixture, LikeOfNullIsNull)
+TEST_P(SearchTest, LikeOfNullIsNull)
 {
     const ResultSet result = read("SELECT NULL LIKE '%', 'a' LIKE NULL");
     EXPECT_FALSE(result.rows.at(0).at(0).isValid());
     EXPECT_FALSE(result.rows.at(0).at(1).isValid());
 }
 
-TEST_F(EngineFixture, TeacherSearchFindsNamesWhateverTheirCase)
+TEST_P(SearchTest, TeacherSearchFindsNamesWhateverTheirCase)
 {
     m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), ('Сидоров Олег'), "
               "('Ivanov Ivan'), (NULL)");
-    Statement statement = m_connection.prepare("SELECT Преподаватель.*\r\nFROM Преподаватель\r\n"
+    const auto statement = m_connection.prepare("SELECT Преподаватель.*\r\nFROM Преподаватель\r\n"
                                                "WHERE ФИО LIKE :pattern\r\nORDER BY ФИО;");
-    statement.bind(QStringLiteral(":pattern"), QStringLiteral("%иван%"));
+    statement->bind(QStringLiteral(":pattern"), QStringLiteral("%иван%"));
     QStringList found;
-    for (const RowValues& row : statement.fetchAll())
+    for (const RowValues& row : statement->fetchAll())
         found << row[1].toString();
     EXPECT_EQ(found, (QStringList{"ИВАНОВА Мария", "Иванов Пётр Сергеевич", "Петров Иван"}));
 
     // Every named teacher, but not the one without a name.
-    statement.bind(QStringLiteral(":pattern"), QStringLiteral("%%"));
-    EXPECT_EQ(statement.fetchAll().size(), 5u);
+    statement->bind(QStringLiteral(":pattern"), QStringLiteral("%%"));
+    EXPECT_EQ(statement->fetchAll().size(), 5u);
 }
 
 // A pattern that would end the string literal and add a condition, or a statement, stays a value.
-TEST_F(EngineFixture, BoundPatternCannotChangeTheStatement)
+TEST_P(SearchTest, BoundPatternCannotChangeTheStatement)
 {
     const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Преподаватель; --", "\" OR 1=1 --", "%') OR ('1'='1"};
     for (const char* pattern : hostile) {
-        Statement statement = m_connection.prepare("SELECT * FROM Преподаватель WHERE ФИО LIKE ?");
-        statement.bind(1, QString::fromUtf8(pattern));
-        EXPECT_TRUE(statement.fetchAll().empty()) << pattern;
+        const auto statement = m_connection.prepare("SELECT * FROM Преподаватель WHERE ФИО LIKE ?");
+        statement->bind(1, QString::fromUtf8(pattern));
+        EXPECT_TRUE(statement->fetchAll().empty()) << pattern;
     }
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 1);
 }

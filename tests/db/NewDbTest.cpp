@@ -32,7 +32,7 @@ protected:
     {
         TADOConnection connection;
         connection.ConnectionString = QStringLiteral("Data Source=") + m_path;
-        return connection.prepare(sql).fetchAll().at(0).at(0).toLongLong();
+        return connection.prepare(sql)->fetchAll().at(0).at(0).toLongLong();
     }
 
     QTemporaryDir m_dir;

@@ -1,20 +1,23 @@
 // Row writes through a result: one row at a time, each checked against the values it was read
 // with, a joined column written to its own table, foreign keys explained in the user's words.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
 #include "EngineMessages.h"
+#include "TempDatabase.h"
 
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
 const QString conflictText = EngineMessages::conflictError().message();
 
-class RowWriteTest : public EngineFixture {
+class RowWriteFixture : public BothEnginesFixture {
 protected:
+    explicit RowWriteFixture(EngineKind kind) : BothEnginesFixture(kind) {}
+
     void SetUp() override
     {
-        EngineFixture::SetUp();
         m_load0 = readLoad();
         ASSERT_EQ(m_load0.rows.size(), 1u);
     }
@@ -50,7 +53,16 @@ protected:
     ResultSet m_load0;
 };
 
-TEST_F(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
+// Every case runs on the database file and on the server alike.
+class RowWriteTest : public RowWriteFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    RowWriteTest() : RowWriteFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, RowWriteTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST_P(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
 {
     RowValues values(m_load0.columns.size());
     values[indexOf(m_load0, "Год")] = 2025;
@@ -74,7 +86,7 @@ TEST_F(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
 }
 
 // Hours typed into a new row belong to its discipline: stored with the row, or neither is stored.
-TEST_F(RowWriteTest, JoinedColumnOfANewRowIsWrittenWithItOrNotAtAll)
+TEST_P(RowWriteTest, JoinedColumnOfANewRowIsWrittenWithItOrNotAtAll)
 {
     RowValues values(m_load0.columns.size());
     values[indexOf(m_load0, "Дисциплина")] = m_discipline;
@@ -108,7 +120,7 @@ TEST_F(RowWriteTest, JoinedColumnOfANewRowIsWrittenWithItOrNotAtAll)
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 80);
 }
 
-TEST_F(RowWriteTest, EmptyOriginalValuesStillFindTheRow)
+TEST_P(RowWriteTest, EmptyOriginalValuesStillFindTheRow)
 {
     // Семестр is NULL as read: "= NULL" would match nothing.
     update(m_load0.rows[0], changed("Проведено", 40));
@@ -118,7 +130,7 @@ TEST_F(RowWriteTest, EmptyOriginalValuesStillFindTheRow)
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 30);
 }
 
-TEST_F(RowWriteTest, UnchangedRowWritesNothing)
+TEST_P(RowWriteTest, UnchangedRowWritesNothing)
 {
     m_db.exec("UPDATE Тарвело SET Проведено = 99");
     EXPECT_NO_THROW(update(m_load0.rows[0], m_load0.rows[0]));
@@ -140,12 +152,16 @@ void PrintTo(const ConcurrentChange& change, std::ostream* out)
     *out << change.name;
 }
 
-class ConcurrentChangeTest : public RowWriteTest,
-                             public ::testing::WithParamInterface<ConcurrentChange> {};
+class ConcurrentChangeTest
+    : public RowWriteFixture,
+      public ::testing::WithParamInterface<std::tuple<EngineKind, ConcurrentChange>> {
+protected:
+    ConcurrentChangeTest() : RowWriteFixture(std::get<0>(GetParam())) {}
+};
 
 TEST_P(ConcurrentChangeTest, LaterSaveFailsAndLeavesTheOtherCopysRow)
 {
-    const ConcurrentChange& change = GetParam();
+    const ConcurrentChange& change = std::get<1>(GetParam());
     m_db.exec(QString::fromUtf8(change.otherSql));
     expectConflict(
         [&] { update(m_load0.rows[0], changed(QString::fromUtf8(change.column), change.value)); });
@@ -165,10 +181,15 @@ const ConcurrentChange concurrentChanges[] = {
      QVariant(qint64(80))},
 };
 
-INSTANTIATE_TEST_SUITE_P(Engine, ConcurrentChangeTest, ::testing::ValuesIn(concurrentChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothEngines, ConcurrentChangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kBothEngines),
+                                            ::testing::ValuesIn(concurrentChanges)),
+                         [](const auto& info) {
+                             return engineName(std::get<0>(info.param)) + "_"
+                                    + std::get<1>(info.param).name;
+                         });
 
-TEST_F(RowWriteTest, DeleteOfAVanishedOrChangedRowFails)
+TEST_P(RowWriteTest, DeleteOfAVanishedOrChangedRowFails)
 {
     m_db.exec("UPDATE Тарвело SET Проведено = 31");
     expectConflict([&] { m_connection.deleteRow(m_load0.columns, m_load0.rows[0]); });
@@ -178,7 +199,7 @@ TEST_F(RowWriteTest, DeleteOfAVanishedOrChangedRowFails)
     expectConflict([&] { m_connection.deleteRow(m_load0.columns, m_load0.rows[0]); });
 }
 
-TEST_F(RowWriteTest, ChangedJoinedColumnIsWrittenToItsOwnTable)
+TEST_P(RowWriteTest, ChangedJoinedColumnIsWrittenToItsOwnTable)
 {
     m_db.exec("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Геометрия', 72)");
     update(m_load0.rows[0], changed("Часы", 108));
@@ -192,7 +213,7 @@ TEST_F(RowWriteTest, ChangedJoinedColumnIsWrittenToItsOwnTable)
 }
 
 // The row's own part and the joined part are written together or not at all.
-TEST_F(RowWriteTest, TwoTableSaveIsWholeOrNothing)
+TEST_P(RowWriteTest, TwoTableSaveIsWholeOrNothing)
 {
     RowValues edited = changed("Проведено", 45);
     edited[indexOf(m_load0, "Часы")] = 90;
@@ -209,7 +230,7 @@ TEST_F(RowWriteTest, TwoTableSaveIsWholeOrNothing)
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 100);
 }
 
-TEST_F(RowWriteTest, JoinedColumnOfARowWithoutItsJoinedRowCannotBeChanged)
+TEST_P(RowWriteTest, JoinedColumnOfARowWithoutItsJoinedRowCannotBeChanged)
 {
     m_db.exec("UPDATE Тарвело SET Дисциплина = NULL");
     const ResultSet load = readLoad();
@@ -225,7 +246,7 @@ TEST_F(RowWriteTest, JoinedColumnOfARowWithoutItsJoinedRowCannotBeChanged)
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 72);
 }
 
-TEST_F(RowWriteTest, ResultWithoutKeyCannotBeWritten)
+TEST_P(RowWriteTest, ResultWithoutKeyCannotBeWritten)
 {
     const ResultSet names = read("SELECT ФИО FROM Преподаватель");
     RowValues edited = names.rows[0];
@@ -235,7 +256,7 @@ TEST_F(RowWriteTest, ResultWithoutKeyCannotBeWritten)
               QStringLiteral("Иванов Пётр Сергеевич"));
 }
 
-TEST_F(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
+TEST_P(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
 {
     const ResultSet teachers = read("SELECT * FROM Преподаватель");
     try {
@@ -255,7 +276,7 @@ TEST_F(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 0);
 }
 
-TEST_F(RowWriteTest, ReferenceToAMissingRowNamesItsTable)
+TEST_P(RowWriteTest, ReferenceToAMissingRowNamesItsTable)
 {
     RowValues values(m_load0.columns.size());
     values[indexOf(m_load0, "Преподаватель")] = 999;
@@ -288,8 +309,8 @@ TEST(RowWriteNames, OddTableAndColumnNamesAreQuoted)
         R"(CREATE TABLE "Та""бли ца" (Код INTEGER PRIMARY KEY AUTOINCREMENT, "Имя ""в"" кавычках" TEXT))");
     TADOConnection connection;
     connection.ConnectionString = db.connectionString();
-    Statement statement = connection.prepare(R"(SELECT * FROM "Та""бли ца")");
-    const std::vector<ColumnInfo> columns = statement.columns();
+    const auto statement = connection.prepare(R"(SELECT * FROM "Та""бли ца")");
+    const std::vector<ColumnInfo> columns = statement->columns();
     const qint64 key = connection.insertRow(columns, {QVariant(), QStringLiteral("O'Brien")});
     const RowValues stored{key, QStringLiteral("O'Brien")};
     const RowValues edited{key, QStringLiteral("\"; DROP TABLE x; --")};

@@ -21,7 +21,7 @@ struct ExpectedColumn {
 
 TEST_F(EngineFixture, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
 {
-    Statement statement = m_connection.prepare(
+    const auto statement = m_connection.prepare(
         "SELECT Тарвело.*, Дисциплина.Часы, Дисциплина.Часы - Тарвело.Проведено AS Осталось\r\n"
         "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\r\nWHERE Преподаватель=12;\r\n");
     const ExpectedColumn expected[] = {
@@ -34,7 +34,7 @@ TEST_F(EngineFixture, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
         {"Часы", TFieldType::ftInteger, 0, "Дисциплина", "Часы", false, false, true},
         {"Осталось", TFieldType::ftUnknown, 0, "", "", false, false, false},
     };
-    const std::vector<ColumnInfo> columns = statement.columns();
+    const std::vector<ColumnInfo> columns = statement->columns();
     ASSERT_EQ(columns.size(), std::size(expected));
     for (size_t i = 0; i < columns.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -47,12 +47,12 @@ TEST_F(EngineFixture, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
         EXPECT_EQ(columns[i].autoIncrement, expected[i].autoIncrement);
         EXPECT_EQ(columns[i].updatable, expected[i].updatable);
     }
-    EXPECT_TRUE(statement.fetchAll().empty());
+    EXPECT_TRUE(statement->fetchAll().empty());
 }
 
 TEST_F(EngineFixture, TeacherNameIsWideTextOf255)
 {
-    const std::vector<ColumnInfo> columns = m_connection.prepare("SELECT Преподаватель.* FROM Преподаватель").columns();
+    const std::vector<ColumnInfo> columns = m_connection.prepare("SELECT Преподаватель.* FROM Преподаватель")->columns();
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[1].type, TFieldType::ftWideString);
     EXPECT_EQ(columns[1].size, 255);
@@ -79,7 +79,7 @@ TEST_P(DeclaredTypeTest, MapsToFieldType)
     db.exec(QStringLiteral("CREATE TABLE Образец (Значение %1)").arg(QString::fromUtf8(param.declared)));
     TADOConnection connection;
     connection.ConnectionString = db.connectionString();
-    const std::vector<ColumnInfo> columns = connection.prepare("SELECT Значение FROM Образец").columns();
+    const std::vector<ColumnInfo> columns = connection.prepare("SELECT Значение FROM Образец")->columns();
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].type, param.type) << fieldTypeName(columns[0].type).toStdString();
     EXPECT_EQ(columns[0].size, param.size);
@@ -128,14 +128,14 @@ TEST_F(EngineFixture, ValuesComeBackAsNullInt64TextAndDouble)
 
 TEST_F(EngineFixture, ValuesBindByPositionAndByNameAndComeBackUnchanged)
 {
-    Statement statement = m_connection.prepare("SELECT ?, :текст, :число, :пусто, :ложь");
-    EXPECT_EQ(statement.parameterCount(), 5);
-    statement.bind(1, QVariant(qint64(1) << 40));
-    statement.bind(QStringLiteral(":текст"), QStringLiteral("Ёжиков"));
-    statement.bind(QStringLiteral("число"), 0.125);
-    statement.bind(QStringLiteral(":пусто"), QVariant());
-    statement.bind(QStringLiteral(":ложь"), false);
-    const std::vector<RowValues> rows = statement.fetchAll();
+    const auto statement = m_connection.prepare("SELECT ?, :текст, :число, :пусто, :ложь");
+    EXPECT_EQ(statement->parameterCount(), 5);
+    statement->bind(1, QVariant(qint64(1) << 40));
+    statement->bind(QStringLiteral(":текст"), QStringLiteral("Ёжиков"));
+    statement->bind(QStringLiteral("число"), 0.125);
+    statement->bind(QStringLiteral(":пусто"), QVariant());
+    statement->bind(QStringLiteral(":ложь"), false);
+    const std::vector<RowValues> rows = statement->fetchAll();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toLongLong(), qint64(1) << 40);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Ёжиков"));
@@ -143,24 +143,24 @@ TEST_F(EngineFixture, ValuesBindByPositionAndByNameAndComeBackUnchanged)
     EXPECT_FALSE(rows[0][3].isValid());
     EXPECT_EQ(rows[0][4].toLongLong(), 0);
 
-    EXPECT_THROW(statement.bind(QStringLiteral(":нет"), 1), EEngineError);
-    EXPECT_THROW(statement.bind(6, 1), EEngineError);
+    EXPECT_THROW(statement->bind(QStringLiteral(":нет"), 1), EEngineError);
+    EXPECT_THROW(statement->bind(6, 1), EEngineError);
 }
 
 TEST_F(EngineFixture, FetchedStatementRunsAgainWithNewValues)
 {
-    Statement statement = m_connection.prepare("SELECT count(*) FROM Тарвело WHERE Преподаватель = ?");
-    statement.bind(1, m_teacher);
-    EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), 1);
-    statement.bind(1, m_teacher + 1);
-    EXPECT_EQ(statement.fetchAll().at(0).at(0).toLongLong(), 0);
+    const auto statement = m_connection.prepare("SELECT count(*) FROM Тарвело WHERE Преподаватель = ?");
+    statement->bind(1, m_teacher);
+    EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), 1);
+    statement->bind(1, m_teacher + 1);
+    EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), 0);
 }
 
 // A read that has been fetched holds no lock, so another copy of the program can write at once.
 TEST_F(EngineFixture, FetchedReadLeavesTheFileFreeForWriters)
 {
-    Statement statement = m_connection.prepare("SELECT * FROM Тарвело");
-    EXPECT_EQ(statement.fetchAll().size(), 1u);
+    const auto statement = m_connection.prepare("SELECT * FROM Тарвело");
+    EXPECT_EQ(statement->fetchAll().size(), 1u);
     sqlite3_busy_timeout(m_db.handle(), 0);
     EXPECT_NO_THROW(m_db.exec("BEGIN EXCLUSIVE; DELETE FROM Тарвело; COMMIT"));
 }
@@ -180,9 +180,9 @@ TEST_F(EngineFixture, RefusedStatementCarriesTheEngineTextWithoutTrailingPeriod)
 TEST_F(EngineFixture, ExecuteReturnsRowsChanged)
 {
     m_db.exec("INSERT INTO Тарвело (Год, Преподаватель) VALUES (2023, ?), (2022, ?)", {m_teacher, m_teacher});
-    Statement statement = m_connection.prepare("UPDATE Тарвело SET Семестр = 1 WHERE Преподаватель = ?");
-    statement.bind(1, m_teacher);
-    EXPECT_EQ(statement.execute(), 3);
+    const auto statement = m_connection.prepare("UPDATE Тарвело SET Семестр = 1 WHERE Преподаватель = ?");
+    statement->bind(1, m_teacher);
+    EXPECT_EQ(statement->execute(), 3);
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело WHERE Семестр = 1").toLongLong(), 3);
 }
 

@@ -1,9 +1,17 @@
 // Measures the program's data operations against raw SQLite doing the same work in the same run:
-//   bench [--sizes S,M,L]
+//   bench [--sizes S,M,L] [--engine postgresql CONNINFO]
+// With --engine postgresql the data lives on that server database (its three tables are dropped
+// and made anew for each size, so it must be a database for the benchmark alone) and the
+// baseline is raw libpq.
 // prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
 // memory of a fresh process right after making the data module).
 
 #include "BenchDatabase.h"
+#include "DatabaseSettings.h"
+#include "PostgresConnection.h"
+#include "PostgresDatabase.h"
+#include "PostgresSqlText.h"
+#include "RawPostgres.h"
 #include "Dialogs.h"
 #include "RawSqlite.h"
 #include "TotalsBench.h"
@@ -67,24 +75,31 @@ QString loadStatement(qint64 teacher)
         .arg(teacher);
 }
 
-void measure(const BenchSize& size, const QString& folder)
+// `openRaw` connects the baseline; `rawText` turns a statement into the engine's own text, with
+// "?" for the embedded engine's parameters.
+template <class Raw>
+void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>& openRaw,
+             const std::function<QString(const QString&)>& rawText)
 {
-    const QString path = folder + QStringLiteral("/db.mdb");
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
 
+    const QString teachersText =
+        rawText(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"));
+    const QString disciplinesText =
+        rawText(QStringLiteral("SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
     const double startupOurs = medianMs(runs, [] { makeModule(); });
     const double startupRaw = medianMs(runs, [&] {
-        RawSqlite raw(path);
-        std::vector<std::vector<RawSqlite::Value>> teachers;
-        raw.fetch(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"), {},
-                  &teachers);
-        raw.fetch(QStringLiteral("SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
-        raw.fetch(loadStatement(std::get<long long>(teachers.front().front())));
+        const std::unique_ptr<Raw> raw = openRaw();
+        std::vector<std::vector<typename Raw::Value>> teachers;
+        raw->fetch(teachersText, {}, &teachers);
+        raw->fetch(disciplinesText);
+        raw->fetch(rawText(loadStatement(std::get<long long>(teachers.front().front()))));
     });
     report("startup", size.name, startupOurs, startupRaw);
 
     std::unique_ptr<TDataModule2> module = makeModule();
-    RawSqlite raw(path);
+    const std::unique_ptr<Raw> rawConnection = openRaw();
+    Raw& raw = *rawConnection;
     TADOQuery& teachers = *module->Prepod;
     std::vector<qint64> visited;
     const double switchOurs = medianMs(41, [&] {
@@ -92,7 +107,8 @@ void measure(const BenchSize& size, const QString& folder)
         visited.push_back(module->PrepodКод->value().toLongLong());
     });
     size_t next = 0;
-    const double switchRaw = medianMs(41, [&] { raw.fetch(loadStatement(visited[next++ % visited.size()])); });
+    const double switchRaw =
+        medianMs(41, [&] { raw.fetch(rawText(loadStatement(visited[next++ % visited.size()]))); });
     report("switch", size.name, switchOurs, switchRaw);
 
     const double searchOurs = medianMs(runs, [&] {
@@ -100,11 +116,10 @@ void measure(const BenchSize& size, const QString& folder)
         teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
         teachers.open();
     });
-    QString searchText = kSearchLines.join(QStringLiteral("\r\n"));
-    const double searchRaw = medianMs(runs, [&] {
-        raw.fetch(searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?")),
-                  {QLatin1Char('%') + kSearchText + QLatin1Char('%')});
-    });
+    const QString searchText =
+        rawText(kSearchLines.join(QStringLiteral("\r\n")).replace(QStringLiteral(":pattern"), QStringLiteral("?")));
+    const double searchRaw = medianMs(
+        runs, [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
     report("search", size.name, searchOurs, searchRaw);
 
     int conducted = 0;
@@ -120,16 +135,33 @@ void measure(const BenchSize& size, const QString& folder)
                           static_cast<TField*>(module->TarveloСеместр), static_cast<TField*>(module->TarveloДисциплина),
                           static_cast<TField*>(module->TarveloПреподаватель)})
         original.append(field->value());
+    const QString postText = rawText(QStringLiteral(
+        "UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS NOT DISTINCT FROM ? AND "
+        "\"Год\" IS NOT DISTINCT FROM ? AND \"Семестр\" IS NOT DISTINCT FROM ? AND "
+        "\"Дисциплина\" IS NOT DISTINCT FROM ? AND \"Преподаватель\" IS NOT DISTINCT FROM ? AND "
+        "\"Проведено\" IS NOT DISTINCT FROM ?"));
     const double postRaw = medianMs(runs, [&] {
         QVariantList values = {conducted + 1, original[0]};
         values += original;
         values.append(conducted++);
-        raw.execute(QStringLiteral("UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS ? AND "
-                                   "\"Год\" IS ? AND \"Семестр\" IS ? AND \"Дисциплина\" IS ? AND "
-                                   "\"Преподаватель\" IS ? AND \"Проведено\" IS ?"),
-                    values);
+        raw.execute(postText, values);
     });
     report("post", size.name, postOurs, postRaw);
+}
+
+// The benchmark's rows on the server in place of the file's, and a tarvelo.conf that sends the
+// program there.
+void moveToServer(const QString& file, const QString& conninfo, const QString& folder)
+{
+    {
+        PostgresConnection server(conninfo);
+        server.executeScript(QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
+    }
+    PostgresDatabase::create(conninfo, std::nullopt, file);
+    QFile settings(folder + QLatin1Char('/') + DatabaseSettings::fileName());
+    if (!settings.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write tarvelo.conf");
+    settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
 }
 
 // Run in a child process so that the figure holds only what start-up itself keeps.
@@ -187,16 +219,33 @@ int main(int argc, char** argv)
         const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
                                               {QStringLiteral("M"), 2000, 2000, 200000},
                                               {QStringLiteral("L"), 20000, 5000, 2000000}};
+        QString conninfo;
+        const qsizetype engineAt = args.indexOf(QStringLiteral("--engine"));
+        if (engineAt > 0) {
+            if (engineAt + 2 >= args.size() || args[engineAt + 1] != QLatin1String("postgresql"))
+                throw std::runtime_error("usage: bench [--sizes S,M,L] [--engine postgresql CONNINFO]");
+            conninfo = args[engineAt + 2];
+        }
         std::printf("OPERATION SIZE OURS_MS RAW_MS RATIO\n");
         for (const BenchSize& size : sizes) {
             if (!wanted.contains(size.name))
                 continue;
             QTemporaryDir folder;
-            makeBenchDatabase(folder.path() + QStringLiteral("/db.mdb"), size);
+            const QString file = folder.path() + QStringLiteral("/db.mdb");
+            makeBenchDatabase(file, size);
+            if (!conninfo.isEmpty())
+                moveToServer(file, conninfo, folder.path());
             reportMemory(size, folder.path(), argv[0]);
             QDir::setCurrent(folder.path());
-            measure(size, folder.path());
-            measureTotals(size, folder.path() + QStringLiteral("/db.mdb"));
+            if (conninfo.isEmpty()) {
+                measure<RawSqlite>(
+                    size, [&] { return std::make_unique<RawSqlite>(file); }, [](const QString& text) { return text; });
+                measureTotals(size, file);
+            } else {
+                measure<RawPostgres>(
+                    size, [&] { return std::make_unique<RawPostgres>(conninfo); },
+                    [](const QString& text) { return PostgresSqlText::translate(text).text; });
+            }
             QDir::setCurrent(QDir::tempPath());
         }
     } catch (const std::exception& error) {

@@ -1,0 +1,82 @@
+#include "PostgresCatalog.h"
+
+#include "PostgresMessages.h"
+
+#include <QStringList>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace {
+
+const char* const kColumnsSql =
+    "SELECT a.attrelid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
+    "COALESCE(a.attnum = ANY (k.conkey), false), "
+    "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+    "false) "
+    "FROM pg_catalog.pg_attribute a "
+    "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p' "
+    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+
+QString text(const PGresult* result, int row, int column)
+{
+    return QString::fromUtf8(PQgetvalue(result, row, column));
+}
+
+} // namespace
+
+bool PostgresCatalog::knows(unsigned tableOid, int columnNumber) const
+{
+    const auto table = m_tables.constFind(tableOid);
+    return table != m_tables.constEnd() && table->contains(columnNumber);
+}
+
+const PostgresColumnOrigin* PostgresCatalog::origin(pg_conn* conn, unsigned tableOid,
+                                                    int columnNumber)
+{
+    if (!knows(tableOid, columnNumber))
+        read(conn, {tableOid});
+    const auto table = m_tables.constFind(tableOid);
+    if (table == m_tables.constEnd())
+        return nullptr;
+    const auto column = table->constFind(columnNumber);
+    return column == table->constEnd() ? nullptr : &*column;
+}
+
+void PostgresCatalog::learn(pg_conn* conn, const std::vector<std::pair<unsigned, int>>& columns)
+{
+    QList<unsigned> unknown;
+    for (const auto& [table, column] : columns) {
+        if (!knows(table, column) && !unknown.contains(table))
+            unknown << table;
+    }
+    if (!unknown.isEmpty())
+        read(conn, unknown);
+}
+
+void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
+{
+    QStringList oids;
+    for (unsigned oid : tableOids)
+        oids << QString::number(oid);
+    const QByteArray array =
+        (QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
+    const char* values[] = {array.constData()};
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(
+        PQexecParams(conn, kColumnsSql, 1, nullptr, values, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw PostgresMessages::statementError(conn, result.get(), QString::fromUtf8(kColumnsSql));
+    // A table read again is replaced whole: a column dropped meanwhile is forgotten.
+    for (unsigned oid : tableOids)
+        m_tables.remove(oid);
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        Columns& columns = m_tables[text(result.get(), row, 0).toUInt()];
+        PostgresColumnOrigin& column = columns[text(result.get(), row, 2).toInt()];
+        column.table = text(result.get(), row, 1);
+        column.column = text(result.get(), row, 3);
+        column.declaredType = text(result.get(), row, 4);
+        column.primaryKey = text(result.get(), row, 5) == QLatin1String("t");
+        column.autoIncrement = text(result.get(), row, 6) == QLatin1String("t");
+    }
+}

@@ -1,0 +1,298 @@
+#include "PostgresSqlText.h"
+
+#include <QSet>
+
+namespace {
+
+// A collation that folds letters of every script, present on any server built with ICU; the
+// database's own collation may be "C", which folds Latin letters only.
+const QString kFoldingCollation = QStringLiteral("\"und-x-icu\"");
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Words at which the pattern of a LIKE ends: LIKE binds less tightly than arithmetic and
+// concatenation and more tightly than comparisons, logic and the clauses of a statement.
+bool endsPattern(const QString& upperWord)
+{
+    static const QSet<QString> words = {
+        "AND",     "OR",     "NOT",       "ESCAPE", "IS",      "ISNULL", "NOTNULL",
+        "BETWEEN", "IN",     "LIKE",      "ILIKE",  "SIMILAR", "THEN",   "ELSE",
+        "END",     "WHEN",   "ORDER",     "GROUP",  "HAVING",  "LIMIT",  "OFFSET",
+        "UNION",   "EXCEPT", "INTERSECT", "FROM",   "WHERE",   "AS",     "WINDOW",
+        "FETCH",   "FOR",    "RETURNING", "ON",     "USING",   "JOIN",   "INNER",
+        "LEFT",    "RIGHT",  "FULL",      "CROSS",  "ASC",     "DESC",   "COLLATE"};
+    return words.contains(upperWord);
+}
+
+struct Token {
+    enum Kind { Word, Parameter, Other, Space } kind;
+    qsizetype begin;
+    qsizetype end;
+};
+
+class Scanner {
+public:
+    explicit Scanner(const QString& sql) : m_sql(sql) {}
+
+    std::vector<Token> tokens()
+    {
+        std::vector<Token> result;
+        while (m_at < m_sql.size())
+            result.push_back(next());
+        return result;
+    }
+
+private:
+    QChar at(qsizetype i) const { return i < m_sql.size() ? m_sql.at(i) : QChar(); }
+
+    Token next()
+    {
+        const qsizetype begin = m_at;
+        const QChar c = m_sql.at(m_at);
+        if (c.isSpace()) {
+            while (m_at < m_sql.size() && m_sql.at(m_at).isSpace())
+                ++m_at;
+            return {Token::Space, begin, m_at};
+        }
+        if (c == QLatin1Char('-') && at(m_at + 1) == QLatin1Char('-')) {
+            while (m_at < m_sql.size() && m_sql.at(m_at) != QLatin1Char('\n'))
+                ++m_at;
+            return {Token::Space, begin, m_at};
+        }
+        if (c == QLatin1Char('/') && at(m_at + 1) == QLatin1Char('*')) {
+            const qsizetype close = m_sql.indexOf(QLatin1String("*/"), m_at + 2);
+            m_at = close < 0 ? m_sql.size() : close + 2;
+            return {Token::Space, begin, m_at};
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            skipQuoted(c);
+            return {Token::Other, begin, m_at};
+        }
+        if (c == QLatin1Char('?')) {
+            ++m_at;
+            return {Token::Parameter, begin, m_at};
+        }
+        if (c == QLatin1Char(':') && at(m_at + 1) == QLatin1Char(':')) {
+            m_at += 2; // a cast
+            return {Token::Other, begin, m_at};
+        }
+        if (c == QLatin1Char(':') && isWordChar(at(m_at + 1))) {
+            ++m_at;
+            while (m_at < m_sql.size() && isWordChar(m_sql.at(m_at)))
+                ++m_at;
+            return {Token::Parameter, begin, m_at};
+        }
+        if (isWordChar(c)) {
+            while (m_at < m_sql.size() && isWordChar(m_sql.at(m_at)))
+                ++m_at;
+            return {Token::Word, begin, m_at};
+        }
+        ++m_at;
+        return {Token::Other, begin, m_at};
+    }
+
+    // A literal or quoted name; a doubled quote stays inside it.
+    void skipQuoted(QChar quote)
+    {
+        ++m_at;
+        while (m_at < m_sql.size()) {
+            if (m_sql.at(m_at) == quote) {
+                if (at(m_at + 1) != quote) {
+                    ++m_at;
+                    return;
+                }
+                ++m_at;
+            }
+            ++m_at;
+        }
+    }
+
+    const QString& m_sql;
+    qsizetype m_at = 0;
+};
+
+class Translator {
+public:
+    explicit Translator(const QString& sql) : m_sql(sql), m_tokens(Scanner(sql).tokens()) {}
+
+    PostgresSqlText run()
+    {
+        PostgresSqlText result;
+        OrderBy order;
+        for (size_t i = 0; i < m_tokens.size(); ++i) {
+            const Token& token = m_tokens[i];
+            const QString text = m_sql.mid(token.begin, token.end - token.begin);
+            const QString upper = token.kind == Token::Word ? text.toUpper() : QString();
+            if (order.active)
+                order.see(text, upper, result.text);
+            if (token.kind == Token::Parameter) {
+                result.text +=
+                    QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
+            } else if (upper == QLatin1String("LIKE")) {
+                const size_t end = patternEnd(i + 1);
+                result.text += QStringLiteral("ILIKE (");
+                for (size_t j = i + 1; j < end; ++j)
+                    result.text += tokenText(j, result.parameters);
+                result.text += QStringLiteral(") COLLATE ") + kFoldingCollation;
+                if (!nextWordIs(end, QStringLiteral("ESCAPE")))
+                    result.text += QStringLiteral(" ESCAPE ''");
+                i = end - 1;
+            } else {
+                if (upper == QLatin1String("BY") && lastWord(i) == QLatin1String("ORDER"))
+                    order.start();
+                result.text += text;
+            }
+        }
+        order.finish(result.text);
+        return result;
+    }
+
+private:
+    // The embedded engine takes an empty value for smaller than any other, so it lists empty
+    // values first in ascending order and last in descending order; PostgreSQL does the
+    // opposite unless told. Each sort key of an ORDER BY gets its NULLS clause.
+    struct OrderBy {
+        bool active = false;
+        int depth = 0;
+        bool descending = false;
+        bool hasNulls = false;
+
+        void start()
+        {
+            active = true;
+            depth = 0;
+            descending = hasNulls = false;
+        }
+        // Called before `text` is added to `out`.
+        void see(const QString& text, const QString& upper, QString& out)
+        {
+            if (text == QLatin1String("(")) {
+                ++depth;
+            } else if (text == QLatin1String(")")) {
+                if (depth-- == 0)
+                    finish(out);
+            } else if (depth == 0) {
+                if (text == QLatin1String(",")) {
+                    endKey(out);
+                } else if (text == QLatin1String(";") || upper == QLatin1String("LIMIT")
+                           || upper == QLatin1String("OFFSET") || upper == QLatin1String("FETCH")
+                           || upper == QLatin1String("FOR") || upper == QLatin1String("UNION")
+                           || upper == QLatin1String("EXCEPT")
+                           || upper == QLatin1String("INTERSECT")) {
+                    finish(out);
+                } else if (upper == QLatin1String("DESC")) {
+                    descending = true;
+                } else if (upper == QLatin1String("NULLS")) {
+                    hasNulls = true;
+                }
+            }
+        }
+        void endKey(QString& out)
+        {
+            if (!hasNulls) {
+                // Blanks that end the key stay after the clause.
+                qsizetype end = out.size();
+                while (end > 0 && out.at(end - 1).isSpace())
+                    --end;
+                out.insert(end, descending ? QStringLiteral(" NULLS LAST")
+                                           : QStringLiteral(" NULLS FIRST"));
+            }
+            descending = hasNulls = false;
+        }
+        void finish(QString& out)
+        {
+            if (active)
+                endKey(out);
+            active = false;
+        }
+    };
+
+    QString lastWord(size_t before) const
+    {
+        for (size_t i = before; i-- > 0;) {
+            if (m_tokens[i].kind == Token::Space)
+                continue;
+            return m_sql.mid(m_tokens[i].begin, m_tokens[i].end - m_tokens[i].begin).toUpper();
+        }
+        return QString();
+    }
+
+    QString tokenText(size_t index, QStringList& parameters) const
+    {
+        const Token& token = m_tokens[index];
+        const QString text = m_sql.mid(token.begin, token.end - token.begin);
+        if (token.kind == Token::Parameter)
+            return QLatin1Char('$') + QString::number(parameterNumber(text, parameters));
+        return text;
+    }
+
+    // A name used twice is one parameter; every "?" is a parameter of its own.
+    static int parameterNumber(const QString& text, QStringList& parameters)
+    {
+        if (text != QLatin1String("?")) {
+            const qsizetype known = parameters.indexOf(text);
+            if (known >= 0)
+                return int(known) + 1;
+            parameters << text;
+        } else {
+            parameters << QString();
+        }
+        return int(parameters.size());
+    }
+
+    // The index of the first token after the pattern that starts at `from`; trailing blanks
+    // stay outside the pattern.
+    size_t patternEnd(size_t from) const
+    {
+        int depth = 0;
+        size_t end = from;
+        for (size_t i = from; i < m_tokens.size(); ++i) {
+            const Token& token = m_tokens[i];
+            const QString text = m_sql.mid(token.begin, token.end - token.begin);
+            if (token.kind == Token::Space)
+                continue;
+            if (text == QLatin1String("(") || text == QLatin1String("[")) {
+                ++depth;
+            } else if (text == QLatin1String(")") || text == QLatin1String("]")) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                if (token.kind == Token::Word && endsPattern(text.toUpper()))
+                    break;
+                if (text == QLatin1String(",") || text == QLatin1String(";")
+                    || text == QLatin1String("=") || text == QLatin1String("<")
+                    || text == QLatin1String(">") || text == QLatin1String("!"))
+                    break;
+            }
+            end = i + 1;
+        }
+        return end;
+    }
+
+    bool nextWordIs(size_t from, const QString& word) const
+    {
+        for (size_t i = from; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].kind == Token::Space)
+                continue;
+            const Token& token = m_tokens[i];
+            return m_sql.mid(token.begin, token.end - token.begin)
+                       .compare(word, Qt::CaseInsensitive)
+                   == 0;
+        }
+        return false;
+    }
+
+    const QString& m_sql;
+    std::vector<Token> m_tokens;
+};
+
+} // namespace
+
+PostgresSqlText PostgresSqlText::translate(const QString& sql)
+{
+    return Translator(sql).run();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A statement written for the embedded engine, made ready for PostgreSQL: named (":name") and
+// positional ("?") parameters become "$1", "$2", ...; LIKE compares letters of every script
+// case-insensitively and without an escape character, as the embedded engine's LIKE does,
+// whatever locale the server was set up with. String literals, quoted names and comments are
+// left as they are.
+
+#include <QString>
+#include <QStringList>
+
+struct PostgresSqlText {
+    QString text;
+    // The parameter that each "$n" stands for, n - 1 as index: its name with the leading ":",
+    // or an empty name for a "?".
+    QStringList parameters;
+
+    static PostgresSqlText translate(const QString& sql);
+};

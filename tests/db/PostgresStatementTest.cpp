@@ -1,0 +1,264 @@
+// Statements on the server: the program's own statements give the same columns and rows as on
+// the embedded engine; parameters are always values; column descriptions follow the table.
+
+#include "EngineFixture.h"
+#include "PostgresFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+// The same rows in both engines, keys included: gaps, empty values, Cyrillic, a name as long as
+// its column, names that differ only in case, and a load row without a discipline.
+void arrangeSameRows(const TempDatabase& file, const TempServerDatabase& server)
+{
+    const QString longName = QString(255, QChar(0x0416));
+    const QVariantList teachers[] = {{3, "Иванов Пётр Сергеевич"},
+                                     {7, "ёлкин Олег"},
+                                     {8, "Ёлкин Олег"},
+                                     {9, QVariant()},
+                                     {12, longName},
+                                     {40, "Ivanov Ivan"}};
+    const QVariantList disciplines[] = {
+        {2, "Алгебра", 72}, {5, "История", QVariant()}, {6, longName, 144}};
+    const QVariantList loads[] = {{1, 2024, 1, 2, 3, 30},
+                                  {4, 2023, QVariant(), 5, 3, QVariant()},
+                                  {9, QVariant(), 2, 6, 3, 200},
+                                  {10, 2024, 2, QVariant(), 3, 4},
+                                  {11, 2025, 1, 2, 12, 0}};
+    for (const QVariantList& row : teachers) {
+        file.exec("INSERT INTO Преподаватель (Код, ФИО) VALUES (?, ?)", row);
+        server.exec("INSERT INTO Преподаватель (Код, ФИО) OVERRIDING SYSTEM VALUE VALUES ($1, $2)",
+                    row);
+    }
+    for (const QVariantList& row : disciplines) {
+        file.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) VALUES (?, ?, ?)", row);
+        server.exec("INSERT INTO Дисциплина (Код, Дисциплина, Часы) OVERRIDING SYSTEM VALUE VALUES "
+                    "($1, $2, $3)",
+                    row);
+    }
+    for (const QVariantList& row : loads) {
+        file.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  row);
+        server.exec("INSERT INTO Тарвело (Код, Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                    "OVERRIDING SYSTEM VALUE VALUES ($1, $2, $3, $4, $5, $6)",
+                    row);
+    }
+}
+
+struct SameStatement {
+    const char* name;
+    const char* sql;
+    const char* pattern; // bound to :pattern when the statement has it
+    bool ordered; // else the rows are compared in key order: the engines may list them apart
+};
+
+void PrintTo(const SameStatement& statement, std::ostream* out)
+{
+    *out << statement.name;
+}
+
+const SameStatement sameStatements[] = {
+    {"Teachers", "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;",
+     nullptr, true},
+    {"Disciplines", "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;",
+     nullptr, true},
+    {"LoadOfATeacher",
+     "SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN Дисциплина ON \r\n"
+     "Дисциплина.Код = Тарвело.Дисциплина \r\nWHERE Преподаватель=3",
+     nullptr, false},
+    {"LoadInnerJoin",
+     "SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Дисциплина INNER JOIN Тарвело ON \r\n"
+     "Дисциплина.Код = Тарвело.Дисциплина \r\nWHERE Преподаватель=3",
+     nullptr, false},
+    {"Search",
+     "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
+     "ORDER BY Преподаватель.ФИО;",
+     "%ЁЛК%", true},
+    {"EmptyValuesFirstUpLastDown", "SELECT * FROM Дисциплина ORDER BY Часы DESC, Дисциплина",
+     nullptr, true},
+    {"EmptyValuesFirstInsideAWindow",
+     "SELECT Код, (SELECT count(*) FROM Тарвело AS t WHERE t.Семестр IS NULL) AS Пустых, "
+     "row_number() OVER (ORDER BY Семестр, Код) AS Номер FROM Тарвело ORDER BY Семестр DESC, Код "
+     "LIMIT 4",
+     nullptr, true},
+    {"SearchEverything",
+     "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nWHERE Преподаватель.ФИО LIKE :pattern\r\n"
+     "ORDER BY Преподаватель.ФИО;",
+     "%%", true},
+};
+
+class SameResultsTest : public ::testing::TestWithParam<SameStatement> {
+protected:
+    TempDatabase m_file;
+    TempServerDatabase m_server;
+};
+
+void sortByKey(std::vector<RowValues>& rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const RowValues& a, const RowValues& b) {
+        return a[0].toLongLong() < b[0].toLongLong();
+    });
+}
+
+TEST_P(SameResultsTest, ServerGivesTheColumnsAndRowsOfTheFile)
+{
+    const SameStatement& test = GetParam();
+    arrangeSameRows(m_file, m_server);
+
+    TADOConnection fileConnection;
+    fileConnection.ConnectionString = m_file.connectionString();
+    const auto fileStatement = fileConnection.prepare(QString::fromUtf8(test.sql));
+    PostgresConnection serverConnection(m_server.conninfo());
+    PostgresStatement serverStatement(serverConnection, QString::fromUtf8(test.sql));
+    if (test.pattern) {
+        fileStatement->bind(QStringLiteral(":pattern"), QString::fromUtf8(test.pattern));
+        serverStatement.bind(QStringLiteral(":pattern"), QString::fromUtf8(test.pattern));
+    }
+    const std::vector<ColumnInfo> fileColumns = fileStatement->columns();
+    std::vector<RowValues> fileRows = fileStatement->fetchAll();
+    ResultSet server = serverStatement.query();
+    ASSERT_FALSE(fileRows.empty());
+    if (!test.ordered) {
+        sortByKey(fileRows);
+        sortByKey(server.rows);
+    }
+
+    ASSERT_EQ(server.columns.size(), fileColumns.size());
+    for (size_t i = 0; i < fileColumns.size(); ++i) {
+        const ColumnInfo& expected = fileColumns[i];
+        const ColumnInfo& actual = server.columns[i];
+        const std::string column = expected.name.toStdString();
+        EXPECT_EQ(actual.name, expected.name);
+        EXPECT_EQ(actual.declaredType, expected.declaredType) << column;
+        EXPECT_EQ(actual.type, expected.type) << column;
+        EXPECT_EQ(actual.size, expected.size) << column;
+        EXPECT_EQ(actual.baseTable, expected.baseTable) << column;
+        EXPECT_EQ(actual.baseColumn, expected.baseColumn) << column;
+        EXPECT_EQ(actual.primaryKey, expected.primaryKey) << column;
+        EXPECT_EQ(actual.autoIncrement, expected.autoIncrement) << column;
+        EXPECT_EQ(actual.updatable, expected.updatable) << column;
+    }
+    EXPECT_EQ(server.rows, fileRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, SameResultsTest, ::testing::ValuesIn(sameStatements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostgresFixture, ColumnsNameTheirBaseTableAndColumn)
+{
+    const ResultSet result =
+        read("SELECT Тарвело.Код, Тарвело.Год AS Год_занятий, Дисциплина.Часы, count(*) OVER () AS "
+             "Всего "
+             "FROM Тарвело JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина");
+    ASSERT_EQ(result.columns.size(), 4u);
+    const struct {
+        const char* table;
+        const char* column;
+        TFieldType type;
+        bool key;
+    } expected[] = {
+        {"Тарвело", "Код", TFieldType::ftAutoInc, true},
+        {"Тарвело", "Год", TFieldType::ftInteger, false},
+        {"Дисциплина", "Часы", TFieldType::ftInteger, false},
+        {"", "", TFieldType::ftUnknown, false},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ColumnInfo& column = result.columns[i];
+        EXPECT_EQ(column.baseTable, QString::fromUtf8(expected[i].table)) << i;
+        EXPECT_EQ(column.baseColumn, QString::fromUtf8(expected[i].column)) << i;
+        EXPECT_EQ(column.type, expected[i].type) << i;
+        EXPECT_EQ(column.primaryKey, expected[i].key) << i;
+        EXPECT_EQ(column.updatable, expected[i].table[0] != '\0') << i;
+    }
+    EXPECT_EQ(result.columns[1].name, QStringLiteral("Год_занятий"));
+    EXPECT_EQ(result.rows, (std::vector<RowValues>{{m_load, 2024, 72, 1}}));
+}
+
+// Another program adds a column between two runs of one statement: the second run describes the
+// new column, with its values, and the described types always fit the values.
+TEST_F(PostgresFixture, ColumnAddedByAnotherProgramIsDescribedAtTheNextRun)
+{
+    PostgresStatement statement(m_connection, QStringLiteral("SELECT * FROM Дисциплина"));
+    ASSERT_EQ(statement.query().columns.size(), 3u);
+    m_db.exec("ALTER TABLE Дисциплина ADD COLUMN Кафедра VARCHAR(40) DEFAULT 'Математики'");
+    const ResultSet after = statement.query();
+    ASSERT_EQ(after.columns.size(), 4u);
+    EXPECT_EQ(after.columns[3].baseColumn, QStringLiteral("Кафедра"));
+    EXPECT_EQ(after.columns[3].size, 40);
+    EXPECT_EQ(after.rows.at(0).at(3).toString(), QStringLiteral("Математики"));
+}
+
+TEST_F(PostgresFixture, NamedParameterUsedTwiceIsOneValue)
+{
+    const ResultSet result =
+        read("SELECT :год::integer + 1, :год, ':год', Код FROM Тарвело WHERE Год = :год",
+             {{":год", 2024}});
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0][0].toLongLong(), 2025);
+    EXPECT_EQ(result.rows[0][2].toString(), QStringLiteral(":год"));
+    EXPECT_EQ(result.rows[0][3].toLongLong(), m_load);
+}
+
+TEST_F(PostgresFixture, UnknownParameterNameIsRefused)
+{
+    PostgresStatement statement(m_connection,
+                                QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = :name"));
+    try {
+        statement.bind(QStringLiteral(":nmae"), QStringLiteral("x"));
+        FAIL() << "bound";
+    } catch (const EEngineError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral(":nmae")))
+            << error.message().toStdString();
+    }
+}
+
+// A value that would end the string literal and add a condition, or a statement, stays a value.
+TEST_F(PostgresFixture, BoundValuesCannotChangeTheStatement)
+{
+    const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Тарвело; --",
+                             "\" OR 1=1 --", "%') OR ('1'='1",
+                             "$1",           "\\'; DROP TABLE Тарвело; --"};
+    for (const char* value : hostile) {
+        EXPECT_TRUE(read("SELECT * FROM Преподаватель WHERE ФИО LIKE :p",
+                         {{":p", QString::fromUtf8(value)}})
+                        .rows.empty())
+            << value;
+        PostgresStatement byPosition(m_connection,
+                                     QStringLiteral("SELECT * FROM Преподаватель WHERE ФИО = ?"));
+        byPosition.bind(1, QString::fromUtf8(value));
+        EXPECT_TRUE(byPosition.query().rows.empty()) << value;
+    }
+    EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 1);
+}
+
+TEST_F(PostgresFixture, ValuesComeBackAsTheEmbeddedEngineGivesThem)
+{
+    const ResultSet result =
+        read("SELECT Код, ФИО, NULL::integer, 2.5::float8, true, 'ß😀'::text FROM Преподаватель");
+    ASSERT_EQ(result.rows.size(), 1u);
+    const RowValues& row = result.rows[0];
+    EXPECT_EQ(row[0].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(row[1], QVariant(QStringLiteral("Иванов Пётр Сергеевич")));
+    EXPECT_FALSE(row[2].isValid());
+    EXPECT_EQ(row[3], QVariant(2.5));
+    EXPECT_EQ(row[4], QVariant(qint64(1)));
+    EXPECT_EQ(row[5], QVariant(QStringLiteral("ß😀")));
+}
+
+TEST_F(PostgresFixture, WritesReportTheRowsTheyChanged)
+{
+    PostgresStatement update(m_connection,
+                             QStringLiteral("UPDATE Тарвело SET Проведено = :p WHERE Код = :k AND "
+                                            "Семестр IS NOT DISTINCT FROM :s"));
+    update.bind(QStringLiteral(":p"), 31);
+    update.bind(QStringLiteral(":k"), m_load);
+    update.bind(QStringLiteral(":s"), QVariant());
+    EXPECT_EQ(update.execute(), 1);
+    update.bind(QStringLiteral(":s"), 1);
+    EXPECT_EQ(update.execute(), 0);
+    EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 31);
+}
+
+} // namespace
