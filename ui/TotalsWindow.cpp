@@ -100,8 +100,7 @@ ReportPeriod TotalsWindow::chosenPeriod() const
 
 void TotalsWindow::refresh()
 {
-    m_connection.open();
-    fillYears(TotalsQuery::years(m_connection.handle()));
+    fillYears(TotalsQuery::years(m_connection.fileHandle()));
     readTotals();
 }
 
@@ -119,8 +118,7 @@ void TotalsWindow::fillYears(const std::vector<int>& years)
 
 void TotalsWindow::readTotals()
 {
-    m_connection.open();
-    m_model->setTable(totalsTable(TotalsQuery::read(m_connection.handle(), chosenPeriod())));
+    m_model->setTable(totalsTable(TotalsQuery::read(m_connection.fileHandle(), chosenPeriod())));
     // The numbers' columns as wide as their headings; the names take the room they leave.
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 1; column < m_model->columnCount(); ++column) {

@@ -192,8 +192,7 @@ void TForm1::N3Click(QObject*)
     dm->postPendingChanges();
     if (!dm->Prepod->active() || dm->PrepodКод->isNull())
         throw EReportError(QStringLiteral("Нет текущего преподавателя"));
-    dm->ADOConnection1->open();
-    const LoadSheet sheet = LoadSheetQuery::read(dm->ADOConnection1->handle(), dm->PrepodКод->value().toLongLong(), {});
+    const LoadSheet sheet = LoadSheetQuery::read(dm->ADOConnection1->fileHandle(), dm->PrepodКод->value().toLongLong(), {});
     ReportActions::print(this, loadSheetTable(sheet));
 }
 
@@ -208,8 +207,7 @@ void TForm1::N4Click(QObject*)
         return;
     // The copy holds what is typed, too.
     dm->postPendingChanges();
-    dm->ADOConnection1->open();
-    DatabaseCopy::copy(dm->ADOConnection1->handle(), path);
+    DatabaseCopy::copy(dm->ADOConnection1->fileHandle(), path);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -142,3 +142,13 @@ int TADOConnection::waitWhileBusy(void* connection, int)
     self->m_waitedMs += sqlite3_sleep(stepMs);
     return 1;
 }
+
+sqlite3* TADOConnection::fileHandle()
+{
+    open();
+    if (auto* file = dynamic_cast<SqliteEngine*>(m_engine.get()))
+        return file->handle();
+    throw EngineMessages::ownError(
+        QStringLiteral("Сводка, лист нагрузки и копия базы данных доступны только для файла db.mdb, "
+                       "а программа работает с базой данных на сервере"));
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TADOQuery;
+struct sqlite3;
 
 class TADOConnection : public TComponent {
 public:
@@ -79,6 +80,9 @@ public:
 
     // The open engine; null while closed.
     Engine* engine() const { return m_engine.get(); }
+    // Connects if closed and gives the SQLite file's handle, for the totals, the load sheet and
+    // the copy of the file, which read the file itself. On a server it throws a clear error.
+    sqlite3* fileHandle();
 
 private:
     // SQLite's busy handler: waits while another copy holds the file, at most the busy timeout

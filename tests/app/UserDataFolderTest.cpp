@@ -100,7 +100,7 @@ TEST_P(UserDataFolderTest, AsksOnlyWithoutADatabaseAndKeepsToTheAnswer)
             EXPECT_EQ(
                 connection
                     .prepare(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf8(table))
-                    .fetchAll()
+                    ->fetchAll()
                     .at(0)
                     .at(0)
                     .toLongLong(),

@@ -22,11 +22,11 @@ class WriteFailureTest : public EngineFixture,
 TEST_P(WriteFailureTest, IsExplainedInRussianWithTheFile)
 {
     const qint64 pages = m_connection.prepare(QStringLiteral("PRAGMA page_count"))
-                             .fetchAll()
+                             ->fetchAll()
                              .at(0)
                              .at(0)
                              .toLongLong();
-    m_connection.prepare(QString::fromUtf8(GetParam().pragma).arg(pages)).fetchAll();
+    m_connection.prepare(QString::fromUtf8(GetParam().pragma).arg(pages))->fetchAll();
     const ResultSet teachers = read(QStringLiteral("SELECT * FROM Преподаватель"));
     try {
         m_connection.insertRow(teachers.columns, {QVariant(), QString(200000, QLatin1Char('x'))});
