@@ -192,7 +192,7 @@ int main(int argc, char** argv)
                 continue;
             QTemporaryDir folder;
             makeBenchDatabase(folder.path() + QStringLiteral("/db.mdb"), size);
-            reportMemory(size, folder.path(), argv[0]);
+            reportMemory(size, folder.path(), QCoreApplication::applicationFilePath().toLocal8Bit().constData());
             QDir::setCurrent(folder.path());
             measure(size, folder.path());
             QDir::setCurrent(QDir::tempPath());
