@@ -1,24 +1,24 @@
 // Measures the program's data operations against raw SQLite doing the same work in the same run:
-//   bench [--sizes S,M,L]
+//   bench [--sizes S,M,L,H]
 // prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
-// memory of a fresh process right after making the data module).
+// memory of a fresh process right after making the data module; for H, after moving to the
+// teacher with the very large load). Size H is the L file plus that one teacher.
 
 #include "BenchDatabase.h"
+#include "ChildProbe.h"
 #include "Dialogs.h"
+#include "GridSwitch.h"
 #include "RawSqlite.h"
+#include "Timing.h"
 #include "Unit2.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,25 +26,6 @@ const QStringList kSearchLines = {QStringLiteral("SELECT Преподавате�
                                   QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
                                   QStringLiteral("ORDER BY Преподаватель.ФИО;")};
 const QString kSearchText = QStringLiteral("иван");
-
-double medianMs(int runs, const std::function<void()>& once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* operation, const QString& size, double ours, double raw)
-{
-    std::printf("%s %s %.3f %.3f %.2f\n", operation, qPrintable(size), ours, raw, ours / raw);
-    std::fflush(stdout);
-}
 
 // The data module made as at start-up in the current folder; fails loudly on any shown error.
 std::unique_ptr<TDataModule2> makeModule()
@@ -131,11 +112,46 @@ void measure(const BenchSize& size, const QString& folder)
     report("post", size.name, postOurs, postRaw);
 }
 
-// Run in a child process so that the figure holds only what start-up itself keeps.
-int memoryProbe(const QString& folder)
+// The row of the teacher with the given key in the teacher list.
+int teacherRow(TADOQuery& teachers, qint64 key)
+{
+    for (int row = 0; row < teachers.recordCount(); ++row)
+        if (teachers.valueAt(row, teachers.fieldByName(QStringLiteral("Код"))).toLongLong() == key)
+            return row;
+    throw std::runtime_error("the heavy teacher is not in the list");
+}
+
+// Size H: to the teacher with the very large load and back to a neighbour, so that both the
+// reading and the freeing of the large result count, against raw SQLite fetching (and freeing)
+// the same two results.
+void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 heavyTeacher)
+{
+    std::unique_ptr<TDataModule2> module = makeModule();
+    TADOQuery& teachers = *module->Prepod;
+    const int heavyRow = teacherRow(teachers, heavyTeacher);
+    const int neighbourRow = heavyRow > 0 ? heavyRow - 1 : heavyRow + 1;
+    teachers.moveTo(neighbourRow);
+    const qint64 neighbour = module->PrepodКод->value().toLongLong();
+    const double ours = medianMs(5, [&] {
+        teachers.moveTo(heavyRow);
+        teachers.moveTo(neighbourRow);
+    });
+    RawSqlite raw(folder + QStringLiteral("/db.mdb"));
+    const double rawMs = medianMs(5, [&] {
+        raw.fetch(loadStatement(heavyTeacher));
+        raw.fetch(loadStatement(neighbour));
+    });
+    report("switch", size.name, ours, rawMs);
+}
+
+// Run in a child process so that the figure holds only what start-up itself keeps, and with a
+// teacher key, what moving to that teacher adds.
+int memoryProbe(const QString& folder, const QString& teacher)
 {
     QDir::setCurrent(folder);
     std::unique_ptr<TDataModule2> module = makeModule();
+    if (!teacher.isEmpty())
+        module->Prepod->moveTo(teacherRow(*module->Prepod, teacher.toLongLong()));
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -144,57 +160,53 @@ int memoryProbe(const QString& folder)
     return -1;
 }
 
-void reportMemory(const BenchSize& size, const QString& folder, const char* self)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        execl(self, self, "--memory-probe", folder.toUtf8().constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[64] = {};
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the memory probe failed");
-    std::printf("memory %s %s", qPrintable(size.name), buffer);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--gridswitch-probe") == 0)
+        return gridSwitchProbe(argc, argv);
     QCoreApplication app(argc, argv);
     RecordingDialogs dialogs;
     const QStringList args = app.arguments();
     try {
-        if (args.size() == 3 && args[1] == QLatin1String("--memory-probe")) {
-            std::printf("%d\n", memoryProbe(args[2]));
+        if (args.size() >= 3 && args[1] == QLatin1String("--memory-probe")) {
+            std::printf("%d\n", memoryProbe(args[2], args.value(3)));
             return dialogs.boxes.empty() ? 0 : 1;
         }
-        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("H")};
         const qsizetype sizesAt = args.indexOf(QStringLiteral("--sizes"));
         if (sizesAt > 0 && sizesAt + 1 < args.size())
             wanted = args[sizesAt + 1].split(QLatin1Char(','));
+        constexpr int kHeavyTeacherRows = 200000;
         const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
                                               {QStringLiteral("M"), 2000, 2000, 200000},
-                                              {QStringLiteral("L"), 20000, 5000, 2000000}};
+                                              {QStringLiteral("L"), 20000, 5000, 2000000},
+                                              {QStringLiteral("H"), 20000, 5000, 2000000}};
         std::printf("OPERATION SIZE OURS_MS RAW_MS RATIO\n");
         for (const BenchSize& size : sizes) {
             if (!wanted.contains(size.name))
                 continue;
             QTemporaryDir folder;
             makeBenchDatabase(folder.path() + QStringLiteral("/db.mdb"), size);
-            reportMemory(size, folder.path(), QCoreApplication::applicationFilePath().toLocal8Bit().constData());
+            const bool heavy = size.name == QLatin1String("H");
+            QStringList memoryArgs = {QStringLiteral("--memory-probe"), folder.path()};
+            qint64 heavyTeacher = 0;
+            if (heavy) {
+                heavyTeacher = addHeavyTeacher(folder.path() + QStringLiteral("/db.mdb"), kHeavyTeacherRows);
+                memoryArgs << QString::number(heavyTeacher);
+            }
+            std::printf("memory %s %s", qPrintable(size.name), runChildProbe(memoryArgs).constData());
+            std::fflush(stdout);
             QDir::setCurrent(folder.path());
-            measure(size, folder.path());
+            if (heavy) {
+                measureHeavySwitch(size, folder.path(), heavyTeacher);
+            } else {
+                measure(size, folder.path());
+                std::printf("%s", runChildProbe({QStringLiteral("--gridswitch-probe"), folder.path(), size.name})
+                                      .constData());
+                std::fflush(stdout);
+            }
             QDir::setCurrent(QDir::tempPath());
         }
     } catch (const std::exception& error) {
