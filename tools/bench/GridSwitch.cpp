@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -63,18 +64,45 @@ void pressDown(QWidget* target)
     QCoreApplication::sendEvent(target, &release);
 }
 
-// The median time from a Down key in `keys` until `painted` has been painted.
-double switchMs(QWidget* keys, QWidget* painted)
-{
-    PaintWatch watch(painted);
-    for (int i = 0; i < kWarmUpKeys; ++i) {
-        pressDown(keys);
-        watch.waitForPaint();
+// A window's teacher list taking Down keys, timed until its load rows are painted.
+class Switcher {
+public:
+    Switcher(QWidget* keys, QWidget* painted) : m_keys(keys), m_watch(painted) {}
+
+    double switchMs()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        pressDown(m_keys);
+        m_watch.waitForPaint();
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
-    return medianMs(kMeasuredKeys, [&] {
-        pressDown(keys);
-        watch.waitForPaint();
-    });
+
+private:
+    QWidget* m_keys;
+    PaintWatch m_watch;
+};
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Both windows take their keys in turn, so that a change in the machine's load meets both.
+void measure(Switcher& ours, Switcher& floor, const QString& size)
+{
+    for (int i = 0; i < kWarmUpKeys; ++i) {
+        ours.switchMs();
+        floor.switchMs();
+    }
+    std::vector<double> oursMs;
+    std::vector<double> floorMs;
+    for (int i = 0; i < kMeasuredKeys; ++i) {
+        oursMs.push_back(ours.switchMs());
+        floorMs.push_back(floor.switchMs());
+    }
+    report("gridswitch", size, median(oursMs), median(floorMs));
 }
 
 QVariant toVariant(const RawSqlite::Value& value)
@@ -91,7 +119,9 @@ QVariant toVariant(const RawSqlite::Value& value)
 // A table of values as raw SQLite returned them.
 class PlainRows : public QAbstractTableModel {
 public:
-    PlainRows(QStringList titles, int firstShown) : m_titles(std::move(titles)), m_firstShown(firstShown) {}
+    PlainRows(QStringList titles, int firstShown)
+        : m_titles(std::move(titles)), m_firstShown(firstShown)
+    {}
 
     void reset(std::vector<std::vector<RawSqlite::Value>> rows)
     {
@@ -134,14 +164,15 @@ public:
     FloorWindow(RawSqlite& raw, const TForm1& form)
         : m_raw(raw), m_teachers({QStringLiteral("Преподаватель")}, 1),
           m_loads({QStringLiteral("Год"), QStringLiteral("Семестр"), QStringLiteral("Дисциплина"),
-                   QStringLiteral("Преподаватель"), QStringLiteral("Тарвело"), QStringLiteral("Проведено"),
-                   QStringLiteral("Осталось часов")},
+                   QStringLiteral("Преподаватель"), QStringLiteral("Тарвело"),
+                   QStringLiteral("Проведено"), QStringLiteral("Осталось часов")},
                   0)
     {
         setFont(form.font());
         resize(form.size());
         std::vector<std::vector<RawSqlite::Value>> teachers;
-        m_raw.fetch(QStringLiteral("SELECT Код, ФИО FROM Преподаватель ORDER BY ФИО"), {}, &teachers);
+        m_raw.fetch(QStringLiteral("SELECT Код, ФИО FROM Преподаватель ORDER BY ФИО"), {},
+                    &teachers);
         m_teachers.reset(std::move(teachers));
         m_teacherView = copyView(*form.DBGrid2, &m_teachers);
         m_loadView = copyView(*form.DBGrid1, &m_loads);
@@ -158,13 +189,14 @@ private:
     {
         auto* view = new QTableView(this);
         view->setModel(model);
-        view->setGeometry(grid.mapTo(grid.window(), QPoint(0, 0)).x(), grid.mapTo(grid.window(), QPoint(0, 0)).y(),
-                          grid.width(), grid.height());
+        view->setGeometry(grid.mapTo(grid.window(), QPoint(0, 0)).x(),
+                          grid.mapTo(grid.window(), QPoint(0, 0)).y(), grid.width(), grid.height());
         view->verticalHeader()->setMinimumSectionSize(1);
         view->verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
         view->setWordWrap(false);
         for (int column = 0; column < model->columnCount(); ++column)
-            view->horizontalHeader()->resizeSection(column, grid.horizontalHeader()->sectionSize(column));
+            view->horizontalHeader()->resizeSection(column,
+                                                    grid.horizontalHeader()->sectionSize(column));
         return view;
     }
 
@@ -174,12 +206,14 @@ private:
         if (teacherRow < 0 || size_t(teacherRow) >= teachers.size())
             return;
         std::vector<std::vector<RawSqlite::Value>> rows;
-        m_raw.fetch(QStringLiteral("SELECT Т.Год, Т.Семестр, substr(Д.Дисциплина, 1, 20), substr(П.ФИО, 1, 20), "
-                                   "Д.Часы, Т.Проведено, ifnull(Д.Часы, 0) - ifnull(Т.Проведено, 0) "
-                                   "FROM Тарвело Т LEFT JOIN Дисциплина Д ON Д.Код = Т.Дисциплина "
-                                   "LEFT JOIN Преподаватель П ON П.Код = Т.Преподаватель "
-                                   "WHERE Т.Преподаватель = ?"),
-                    {qint64(std::get<long long>(teachers[size_t(teacherRow)].front()))}, &rows);
+        m_raw.fetch(
+            QStringLiteral(
+                "SELECT Т.Год, Т.Семестр, substr(Д.Дисциплина, 1, 20), substr(П.ФИО, 1, 20), "
+                "Д.Часы, Т.Проведено, ifnull(Д.Часы, 0) - ifnull(Т.Проведено, 0) "
+                "FROM Тарвело Т LEFT JOIN Дисциплина Д ON Д.Код = Т.Дисциплина "
+                "LEFT JOIN Преподаватель П ON П.Код = Т.Преподаватель "
+                "WHERE Т.Преподаватель = ?"),
+            {qint64(std::get<long long>(teachers[size_t(teacherRow)].front()))}, &rows);
         m_loads.reset(std::move(rows));
     }
 
@@ -212,14 +246,13 @@ int gridSwitchProbe(int& argc, char** argv)
             Application->CreateForm(Form3, QStringLiteral("Form3"));
             Form1->show();
             Form1->DBGrid2->setFocus();
-            const double ours = switchMs(Form1->DBGrid2, Form1->DBGrid1->viewport());
-
             RawSqlite raw(folder + QStringLiteral("/db.mdb"));
             FloorWindow floor(raw, *Form1);
             floor.show();
             floor.teacherView()->setFocus();
-            const double plain = switchMs(floor.teacherView(), floor.loadViewport());
-            report("gridswitch", size, ours, plain);
+            Switcher ours(Form1->DBGrid2, Form1->DBGrid1->viewport());
+            Switcher plain(floor.teacherView(), floor.loadViewport());
+            measure(ours, plain, size);
             exitCode = dialogs.boxes.empty() ? 0 : 1;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
