@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -64,6 +65,15 @@ void pressDown(QWidget* target)
     QCoreApplication::sendEvent(target, &release);
 }
 
+// All the work of a switch is done on this thread (offscreen painting, SQLite reading from the
+// page cache), so its CPU time measures the work alone, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // A window's teacher list taking Down keys, timed until its load rows are painted.
 class Switcher {
 public:
@@ -71,11 +81,10 @@ public:
 
     double switchMs()
     {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMs();
         pressDown(m_keys);
         m_watch.waitForPaint();
-        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        return threadCpuMs() - start;
     }
 
 private:
