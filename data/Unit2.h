@@ -39,13 +39,16 @@ public:
     void TarveloCalcFields(TDataSet* DataSet);
     // A new load row belongs to the current teacher from the moment it is started.
     void TarveloNewRecord(TDataSet* DataSet);
+    // Before the current teacher changes: the load row in hand is saved, or, when it cannot be,
+    // the error stops the change and the row stays in hand with what was typed.
+    void PrepodBeforeScroll(TDataSet* DataSet);
 
-    // Posts every changed row in hand (load, discipline, teacher) and drops untouched new rows,
-    // so that nothing typed is lost when the program ends. Throws the first failure.
-    void postPendingChanges();
+    // Saves a changed load row in hand (an untouched one is dropped); throws when it cannot.
+    void saveLoadRowInHand();
 
 private:
-    void saveLoadRowInHand();
+    // The load statement's lines for a teacher's key (the three fixed lines alone without one).
+    static QStringList loadStatement(const QVariant& teacherKey);
 };
 
 extern TDataModule2* DataModule2;

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "TApplication.h"
 #include "Unit2.h"
@@ -15,11 +16,12 @@ namespace {
 constexpr int kClientWidth = 678;
 constexpr int kClientHeight = 474;
 
-const TButtonSet kVisibleButtons = {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext,
-                                    TNavigateBtn::nbLast,  TNavigateBtn::nbInsert, TNavigateBtn::nbDelete,
-                                    TNavigateBtn::nbPost};
+const TButtonSet kVisibleButtons = {
+    TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
+    TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost};
 
-TColumn column(const QString& fieldName, TAlignment titleAlignment, int width = 0, QStringList pickList = {})
+TColumn column(const QString& fieldName, TAlignment titleAlignment, int width = 0,
+               QStringList pickList = {})
 {
     TColumn c;
     c.FieldName = fieldName;
@@ -66,7 +68,8 @@ void TForm1::readStoredForm()
     DBGrid1 = add(new TDBGrid(m_client), QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(8, 274, 662, 197);
     DBGrid1->setColumns({column(QStringLiteral("Год"), TAlignment::taCenter),
-                         column(QStringLiteral("Семестр"), TAlignment::taCenter, 0, {QStringLiteral("1"), QStringLiteral("2")}),
+                         column(QStringLiteral("Семестр"), TAlignment::taCenter, 0,
+                                {QStringLiteral("1"), QStringLiteral("2")}),
                          column(QStringLiteral("Disciolina"), TAlignment::taCenter),
                          column(QStringLiteral("Prepod"), TAlignment::taCenter),
                          column(QStringLiteral("Часы"), TAlignment::taLeftJustify),
@@ -77,13 +80,16 @@ void TForm1::readStoredForm()
     DBNavigator1 = add(new TDBNavigator(m_client), QStringLiteral("DBNavigator1"));
     DBNavigator1->setGeometry(8, 243, 217, 25);
     DBNavigator1->setVisibleButtons(kVisibleButtons);
-    DBNavigator1->OnClick = [this](TDBNavigator* sender, TNavigateBtn button) { DBNavigator1Click(sender, button); };
+    DBNavigator1->OnClick = [this](TDBNavigator* sender, TNavigateBtn button) {
+        DBNavigator1Click(sender, button);
+    };
     bindDataSource(DBNavigator1, QStringLiteral("DataModule2.Tarvelo_DS"));
 
     DBGrid2 = add(new TDBGrid(m_client), QStringLiteral("DBGrid2"));
     DBGrid2->setGeometry(8, 64, 338, 173);
-    DBGrid2->setOptions({TDBGridOption::dgEditing, TDBGridOption::dgTitles, TDBGridOption::dgColumnResize,
-                         TDBGridOption::dgColLines, TDBGridOption::dgRowLines, TDBGridOption::dgTabs,
+    DBGrid2->setOptions({TDBGridOption::dgEditing, TDBGridOption::dgTitles,
+                         TDBGridOption::dgColumnResize, TDBGridOption::dgColLines,
+                         TDBGridOption::dgRowLines, TDBGridOption::dgTabs,
                          TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit});
     DBGrid2->setColumns({column(QStringLiteral("ФИО"), TAlignment::taCenter, 313)});
     bindDataSource(DBGrid2, QStringLiteral("DataModule2.Prepod_DS"));
@@ -109,7 +115,8 @@ void TForm1::readStoredForm()
 void TForm1::Button1Click(QObject*)
 {
     TADOQuery* teachers = DataModule2->Prepod;
-    // A teacher row in hand is saved first; if that fails the search stops, so it can be corrected.
+    // The rows in hand are saved first; if that fails the search stops, so they can be corrected.
+    DataModule2->saveLoadRowInHand();
     if (teachers->editing())
         teachers->checkBrowseMode();
     teachers->SQL.clear();
@@ -117,7 +124,8 @@ void TForm1::Button1Click(QObject*)
     teachers->SQL.add(QStringLiteral("FROM Преподаватель"));
     teachers->SQL.add(QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"));
     teachers->SQL.add(QStringLiteral("ORDER BY Преподаватель.ФИО;"));
-    teachers->setParameter(QStringLiteral("pattern"), QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
+    teachers->setParameter(QStringLiteral("pattern"),
+                           QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
     teachers->open();
 }
 
@@ -141,11 +149,44 @@ void TForm1::N1Click(QObject*)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (DataModule2 && !ErrorDisplay::guard([] { DataModule2->postPendingChanges(); })) {
+    if (DataModule2 && !settlePendingChanges()) {
         event->ignore();
         return;
     }
     TForm::closeEvent(event);
+}
+
+bool TForm1::settlePendingChanges()
+{
+    const std::pair<TDataSet*, QWidget*> rowsInHand[] = {{DataModule2->Tarvelo, this},
+                                                         {DataModule2->Disciplina, Form3},
+                                                         {DataModule2->Prepod, this}};
+    for (const auto& [dataSet, window] : rowsInHand) {
+        if (!dataSet->editing())
+            continue;
+        QString reason;
+        try {
+            dataSet->checkBrowseMode();
+            continue;
+        } catch (const Exception& error) {
+            reason = error.message();
+        } catch (const std::exception& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        QWidget* shown = window ? window : this;
+        const QString text = QStringLiteral("Изменение в окне «%1» не сохранено: %2\n\nВернуться к "
+                                            "нему или закрыть программу без этого изменения?")
+                                 .arg(shown->windowTitle(), ErrorDisplay::withPeriod(reason));
+        if (Dialogs::current().choose(ErrorDisplay::title(), text, QStringLiteral("Вернуться"),
+                                      QStringLiteral("Закрыть без сохранения"))) {
+            shown->show();
+            shown->raise();
+            shown->activateWindow();
+            return false;
+        }
+        dataSet->cancel();
+    }
+    return true;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

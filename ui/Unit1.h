@@ -32,12 +32,17 @@ public:
     void N1Click(QObject* Sender);
 
 protected:
-    // Saves every pending change first; a failed save is shown and the window stays open.
+    // Saves every pending change first; see settlePendingChanges().
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Saves every row in hand. For one that cannot be saved a box names the reason and the row's
+    // window: the user goes back to it (the default, and false is returned) or closes without
+    // that change.
+    bool settlePendingChanges();
+
     QWidget* m_client = nullptr; // the client area under the menu bar
     bool m_focused = false;
 };

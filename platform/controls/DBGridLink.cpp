@@ -46,3 +46,8 @@ void DBGridLink::rowRemoved(int row)
 {
     m_grid.rowRemoved(row);
 }
+
+void DBGridLink::rowChanged(int row)
+{
+    m_grid.rowChanged(row);
+}

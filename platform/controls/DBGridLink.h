@@ -20,6 +20,7 @@ protected:
     void updateData() override;
     void rowInserted(int row) override;
     void rowRemoved(int row) override;
+    void rowChanged(int row) override;
 
 private:
     TDBGrid& m_grid;

@@ -72,7 +72,12 @@ QString DBGridModel::title(int column) const
     const BoundColumn& bound = m_bound[static_cast<size_t>(column)];
     if (!bound.column.Title.Caption.isEmpty())
         return bound.column.Title.Caption;
-    return bound.field ? bound.field->displayName() : bound.column.FieldName;
+    if (bound.field)
+        return bound.field->displayName();
+    // A closed dataset still has its stored fields, and so their display labels.
+    const TDataSet* dataSet = m_link ? m_link->dataSet() : nullptr;
+    const TField* stored = dataSet ? dataSet->findField(bound.column.FieldName) : nullptr;
+    return stored ? stored->displayName() : bound.column.FieldName;
 }
 
 void DBGridModel::setColumnWidth(int column, int width)

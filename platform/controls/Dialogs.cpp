@@ -67,6 +67,18 @@ bool QtDialogs::confirm(const QString& caption, const QString& text)
     return run(box) != cancel;
 }
 
+bool QtDialogs::choose(const QString& caption, const QString& text, const QString& defaultButton,
+                       const QString& otherButton)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* first = box.addButton(defaultButton, QMessageBox::RejectRole);
+    box.addButton(otherButton, QMessageBox::DestructiveRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(first);
+    return run(box) == first;
+}
+
 void QtDialogs::fatal(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
@@ -98,6 +110,18 @@ void RecordingDialogs::error(const QString& caption, const QString& text)
 bool RecordingDialogs::confirm(const QString& caption, const QString& text)
 {
     boxes.push_back({Kind::Confirm, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::choose(const QString& caption, const QString& text, const QString&,
+                              const QString&)
+{
+    boxes.push_back({Kind::Choice, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::nextAnswer()
+{
     if (m_answers.empty())
         return true;
     const bool answer = m_answers.front();

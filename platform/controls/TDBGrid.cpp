@@ -268,6 +268,11 @@ void TDBGrid::rowRemoved(int row)
     m_model->rowRemoved(row);
 }
 
+void TDBGrid::rowChanged(int row)
+{
+    m_model->rowChanged(row);
+}
+
 TDataSet* TDBGrid::activeDataSet() const
 {
     return m_link->active() ? m_link->dataSet() : nullptr;

@@ -97,6 +97,9 @@ private:
     void recordChanged(TField* field);
     void rowInserted(int row);
     void rowRemoved(int row);
+    // Stored values of a row changed under it: the row is drawn again, an open editor keeps its
+    // text.
+    void rowChanged(int row);
 
     // The cell editor.
     TDataSet* activeDataSet() const;

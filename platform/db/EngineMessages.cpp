@@ -23,17 +23,22 @@ bool isJetFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = file.read(19);
-    return header.mid(4) == QByteArrayLiteral("Standard Jet DB") || header.mid(4) == QByteArrayLiteral("Standard ACE DB");
+    return header.mid(4) == QByteArrayLiteral("Standard Jet DB")
+           || header.mid(4) == QByteArrayLiteral("Standard ACE DB");
 }
 
 QString reasonText(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return QStringLiteral("отказано в доступе");
-    case EROFS: return QStringLiteral("файловая система доступна только для чтения");
-    case ENOENT: return QStringLiteral("файл не найден");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    case EPERM:
+        return QStringLiteral("отказано в доступе");
+    case EROFS:
+        return QStringLiteral("файловая система доступна только для чтения");
+    case ENOENT:
+        return QStringLiteral("файл не найден");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
@@ -69,9 +74,38 @@ EEngineError lastError(sqlite3* db, int rc)
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const int code = (extended & 0xff) == (rc & 0xff) ? extended : rc;
     if ((code & 0xff) == SQLITE_BUSY)
-        return make(QStringLiteral("Файл базы данных занят: другая копия программы сейчас записывает в него. "
-                                   "Повторите попытку"),
+        return make(QStringLiteral(
+                        "Файл базы данных занят: другая копия программы сейчас записывает в него. "
+                        "Повторите попытку"),
                     code);
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = name && *name ? QString::fromUtf8(name) : QStringLiteral("db.mdb");
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return make(
+            QStringLiteral(
+                "Изменение не сохранено: на диске не осталось места для файла базы данных «%1»")
+                .arg(file),
+            code);
+    case SQLITE_IOERR:
+        return make(QStringLiteral("Изменение не сохранено: ошибка записи в файл базы данных «%1» "
+                                   "(файл или диск недоступен для записи)")
+                        .arg(file),
+                    code);
+    case SQLITE_CANTOPEN:
+        return make(
+            QStringLiteral(
+                "Изменение не сохранено: нет права на запись в папку файла базы данных «%1»")
+                .arg(file),
+            code);
+    case SQLITE_READONLY:
+        return make(QStringLiteral(
+                        "Изменение не сохранено: файл базы данных «%1» доступен только для чтения")
+                        .arg(file),
+                    code);
+    default:
+        break;
+    }
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (cleaned(text).isEmpty())
         text = QString::fromUtf8(sqlite3_errstr(code));
@@ -84,10 +118,12 @@ EEngineError openError(const QString& absolutePath, int rc)
 {
     if ((rc & 0xff) == SQLITE_NOTADB) {
         if (isJetFile(absolutePath))
-            return make(QStringLiteral("Файл «%1» — база данных Jet/Access; эта программа хранит данные в формате "
-                                       "SQLite")
-                            .arg(absolutePath),
-                        rc);
+            return make(
+                QStringLiteral(
+                    "Файл «%1» — база данных Jet/Access; эта программа хранит данные в формате "
+                    "SQLite")
+                    .arg(absolutePath),
+                rc);
         return make(QStringLiteral("Файл «%1» не является базой данных").arg(absolutePath), rc);
     }
     if ((rc & 0xff) == SQLITE_BUSY)
@@ -97,12 +133,16 @@ EEngineError openError(const QString& absolutePath, int rc)
     if (::stat(QFile::encodeName(absolutePath).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return make(QStringLiteral("Файл базы данных «%1» не найден").arg(absolutePath), rc);
-        return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2").arg(absolutePath, reasonText(errno)), rc);
+        return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2")
+                        .arg(absolutePath, reasonText(errno)),
+                    rc);
     }
     if (S_ISDIR(info.st_mode))
         return make(QStringLiteral("«%1» — папка, а не файл базы данных").arg(absolutePath), rc);
     if (const int error = openErrno(absolutePath))
-        return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2").arg(absolutePath, reasonText(error)), rc);
+        return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2")
+                        .arg(absolutePath, reasonText(error)),
+                    rc);
     return make(QStringLiteral("Не удаётся открыть файл базы данных «%1»: %2")
                     .arg(absolutePath, QString::fromUtf8(sqlite3_errstr(rc))),
                 rc);
@@ -111,46 +151,60 @@ EEngineError openError(const QString& absolutePath, int rc)
 EEngineError readOnlyError(const QString& absolutePath)
 {
     const int error = openErrno(absolutePath);
-    return make(QStringLiteral("Файл базы данных «%1» открыт только для чтения: %2")
-                    .arg(absolutePath, error ? reasonText(error) : QStringLiteral("нет прав на запись")),
-                SQLITE_READONLY);
+    return make(
+        QStringLiteral("Файл базы данных «%1» открыт только для чтения: %2")
+            .arg(absolutePath, error ? reasonText(error) : QStringLiteral("нет прав на запись")),
+        SQLITE_READONLY);
 }
 
 EEngineError emptyFileError(const QString& absolutePath)
 {
-    return make(QStringLiteral("Файл «%1» пуст и не является базой данных").arg(absolutePath), SQLITE_NOTADB);
+    return make(QStringLiteral("Файл «%1» пуст и не является базой данных").arg(absolutePath),
+                SQLITE_NOTADB);
 }
 
 EEngineError conflictError()
 {
-    return make(QStringLiteral("Строка изменена или удалена другим пользователем после того, как была прочитана"),
-                SQLITE_ABORT);
+    return make(
+        QStringLiteral(
+            "Строка изменена или удалена другим пользователем после того, как была прочитана"),
+        SQLITE_ABORT);
 }
 
 EEngineError referencedRowError(const QStringList& referringTables, int extendedCode)
 {
     if (referringTables.isEmpty())
-        return make(QStringLiteral("Строку нельзя удалить: на неё ссылаются другие строки"), extendedCode);
+        return make(QStringLiteral("Строку нельзя удалить: на неё ссылаются другие строки"),
+                    extendedCode);
     QStringList quoted;
     for (const QString& table : referringTables)
         quoted << QStringLiteral("«%1»").arg(table);
-    return make(QStringLiteral("Строку нельзя удалить: на неё ссылаются строки %1 %2")
-                    .arg(referringTables.size() == 1 ? QStringLiteral("таблицы") : QStringLiteral("таблиц"),
-                         quoted.join(QStringLiteral(", "))),
-                extendedCode);
+    return make(
+        QStringLiteral("Строку нельзя удалить: на неё ссылаются строки %1 %2")
+            .arg(referringTables.size() == 1 ? QStringLiteral("таблицы") : QStringLiteral("таблиц"),
+                 quoted.join(QStringLiteral(", "))),
+        extendedCode);
 }
 
 EEngineError missingParentError(const QString& parentTable, int extendedCode)
 {
     if (parentTable.isEmpty())
-        return make(QStringLiteral("Строка ссылается на строку другой таблицы, которой не существует"), extendedCode);
-    return make(QStringLiteral("Строка ссылается на строку таблицы «%1», которой не существует").arg(parentTable),
+        return make(
+            QStringLiteral("Строка ссылается на строку другой таблицы, которой не существует"),
+            extendedCode);
+    return make(QStringLiteral("Строка ссылается на строку таблицы «%1», которой не существует")
+                    .arg(parentTable),
                 extendedCode);
 }
 
 EEngineError ownError(const QString& text)
 {
     return make(text, SQLITE_ERROR);
+}
+
+bool isBusy(const EEngineError& error)
+{
+    return error.code() == SQLITE_BUSY;
 }
 
 } // namespace EngineMessages

@@ -15,7 +15,8 @@ namespace EngineMessages {
 QString cleaned(const QString& text);
 
 // The connection's last error after result code `rc`. SQLITE_BUSY (the busy timeout ran out)
-// gets our own text; everything else keeps SQLite's.
+// and the failures to write the file (disk full, an I/O error, a folder or file that cannot be
+// written) get clear texts of our own; everything else keeps SQLite's.
 EEngineError lastError(sqlite3* db, int rc);
 
 // An open that failed with `rc`, explained from the file itself: missing, a folder, not
@@ -34,5 +35,7 @@ EEngineError referencedRowError(const QStringList& referringTables, int extended
 EEngineError missingParentError(const QString& parentTable, int extendedCode);
 // A failure of our own making, e.g. a write the result cannot express (SQLITE_ERROR).
 EEngineError ownError(const QString& text);
+// Whether the error is another program holding the file past the wait.
+bool isBusy(const EEngineError& error);
 
 } // namespace EngineMessages

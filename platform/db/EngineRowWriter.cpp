@@ -52,59 +52,73 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 // A foreign key refused the write. An ON DELETE RESTRICT key reports itself as a trigger's
 // failure, so its text tells it apart from other triggers.
+bool sameName(const QString& a, const QString& b)
+{
+    return ResultTables::sameName(a, b);
+}
+
 bool isForeignKeyFailure(const EEngineError& error)
 {
     return error.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-        || (error.code() == SQLITE_CONSTRAINT && error.message().startsWith(QLatin1String("FOREIGN KEY constraint")));
+           || (error.code() == SQLITE_CONSTRAINT
+               && error.message().startsWith(QLatin1String("FOREIGN KEY constraint")));
 }
 
 } // namespace
 
-EngineRowWriter::EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns) : m_db(db), m_columns(columns)
+EngineRowWriter::EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns,
+                                 const std::vector<JoinLink>& links)
+    : m_db(db), m_columns(columns), m_tables(columns, links)
 {
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].primaryKey && !columns[i].baseTable.isEmpty()) {
-            m_table = columns[i].baseTable;
-            m_keyColumn = i;
-            return;
-        }
-    }
-    throw EngineMessages::ownError(QStringLiteral("Результат запроса не содержит ключа таблицы, строку нельзя сохранить"));
+    if (!m_tables.hasOwnTable())
+        throw EngineMessages::ownError(
+            QStringLiteral("Результат запроса не содержит ключа таблицы, строку нельзя сохранить"));
+    m_table = m_tables.ownTable();
+    m_keyColumn = m_tables.keyColumn();
 }
 
-std::vector<size_t> EngineRowWriter::columnsOf(const QString& table) const
+std::vector<EngineRowWriter::TableUpdate> EngineRowWriter::changedTables(const RowValues& original,
+                                                                         const RowValues& current,
+                                                                         bool withOwn) const
 {
-    std::vector<size_t> result;
-    QStringList seen;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
+    std::vector<TableUpdate> updates;
+    for (size_t i = 0; i < m_columns.size() && i < current.size(); ++i) {
         const ColumnInfo& column = m_columns[i];
-        if (column.updatable && column.baseTable == table && !seen.contains(column.baseColumn)) {
-            seen << column.baseColumn;
-            result.push_back(i);
-        }
+        const bool own = sameName(column.baseTable, m_table);
+        if (!column.updatable || (own && !withOwn)
+            || sameValue(i < original.size() ? original[i] : QVariant(), current[i]))
+            continue;
+        auto target = std::find_if(updates.begin(), updates.end(), [&](const TableUpdate& update) {
+            return sameName(update.table, column.baseTable);
+        });
+        if (target == updates.end()) // the row's own table is written first
+            target = updates.insert(own ? updates.begin() : updates.end(),
+                                    TableUpdate{column.baseTable, {}, {}, {}, {}, {}, {}});
+        if (target->setColumns.contains(column.baseColumn))
+            continue;
+        target->setColumns << column.baseColumn;
+        target->setValues << current[i];
     }
-    return result;
+    return updates;
 }
 
-int EngineRowWriter::resultColumn(const QString& table, const QString& column) const
+qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& current)
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].baseTable == table && m_columns[i].baseColumn.compare(column, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
-}
-
-qint64 EngineRowWriter::insert(const RowValues& values, const std::vector<bool>& assigned)
-{
+    m_changes.clear();
     QStringList names;
     QVariantList written;
-    for (size_t i : columnsOf(m_table)) {
-        if (i < assigned.size() && assigned[i]) {
+    for (size_t i : m_tables.columnsOf(m_table)) {
+        if (i < current.size() && !isNull(current[i])) {
             names << m_columns[i].baseColumn;
-            written << values[i];
+            written << current[i];
         }
     }
+    // A joined column typed into the new row goes to the row it refers to; checked before
+    // anything is written, so a row that refers to none is refused whole.
+    std::vector<TableUpdate> joined = changedTables(original, current, false);
+    for (TableUpdate& update : joined)
+        addJoinedRowConditions(update, original, current);
+
     QString sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
     if (!names.isEmpty()) {
         QStringList quotedNames;
@@ -114,46 +128,45 @@ qint64 EngineRowWriter::insert(const RowValues& values, const std::vector<bool>&
                   .arg(quoted(m_table), quotedNames.join(QStringLiteral(", ")),
                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
-    Statement statement(m_db, sql);
-    for (int i = 0; i < written.size(); ++i)
-        statement.bind(i + 1, written[i]);
-    try {
-        statement.execute();
-    } catch (const EEngineError& error) {
-        if (isForeignKeyFailure(error))
-            raiseMissingParent(m_table, names, written, SQLITE_CONSTRAINT_FOREIGNKEY);
-        throw;
+    qint64 key = 0;
+    auto write = [&] {
+        Statement statement(m_db, sql);
+        for (int i = 0; i < written.size(); ++i)
+            statement.bind(i + 1, written[i]);
+        try {
+            statement.execute();
+        } catch (const EEngineError& error) {
+            if (isForeignKeyFailure(error))
+                raiseMissingParent(m_table, names, written, SQLITE_CONSTRAINT_FOREIGNKEY);
+            throw;
+        }
+        key = sqlite3_last_insert_rowid(m_db);
+        for (const TableUpdate& update : joined)
+            runUpdate(update);
+    };
+    if (joined.empty() || !sqlite3_get_autocommit(m_db)) {
+        write();
+    } else {
+        WriteTransaction transaction(m_db);
+        write();
+        transaction.commit();
     }
-    return sqlite3_last_insert_rowid(m_db);
+    m_changes.insert(m_changes.begin(), StoredRowChange{m_table, m_columns[m_keyColumn].baseColumn,
+                                                        key, names, written, false});
+    return key;
 }
 
 void EngineRowWriter::update(const RowValues& original, const RowValues& current)
 {
-    std::vector<TableUpdate> updates;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        const ColumnInfo& column = m_columns[i];
-        if (!column.updatable || sameValue(original[i], current[i]))
-            continue;
-        auto target = std::find_if(updates.begin(), updates.end(),
-                                   [&](const TableUpdate& update) { return update.table == column.baseTable; });
-        if (target == updates.end()) {
-            // The row's own table is written first.
-            target = updates.insert(column.baseTable == m_table ? updates.begin() : updates.end(),
-                                    TableUpdate{column.baseTable, {}, {}, {}, {}});
-        }
-        if (target->setColumns.contains(column.baseColumn))
-            continue;
-        target->setColumns << column.baseColumn;
-        target->setValues << current[i];
-    }
+    m_changes.clear();
+    std::vector<TableUpdate> updates = changedTables(original, current, true);
     if (updates.empty())
         return;
-
     for (TableUpdate& update : updates) {
-        if (update.table == m_table)
+        if (sameName(update.table, m_table))
             addOwnRowConditions(update, original);
         else
-            addJoinedRowConditions(update, original);
+            addJoinedRowConditions(update, original, current);
     }
     if (updates.size() == 1 || !sqlite3_get_autocommit(m_db)) {
         for (const TableUpdate& update : updates)
@@ -166,25 +179,100 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
     transaction.commit();
 }
 
-void EngineRowWriter::remove(const RowValues& original)
+void EngineRowWriter::remove(const RowValues& original, const std::vector<RowReference>& references)
 {
-    TableUpdate row{m_table, {}, {}, {}, {}};
+    m_changes.clear();
+    TableUpdate row{m_table, {}, {}, {}, {}, {}, {}};
     addOwnRowConditions(row, original);
-    Statement statement(m_db, QStringLiteral("DELETE FROM %1 WHERE %2")
-                                  .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
-    for (int i = 0; i < row.conditionValues.size(); ++i)
-        statement.bind(i + 1, row.conditionValues[i]);
-    int changed = 0;
-    try {
-        changed = statement.execute();
-    } catch (const EEngineError& error) {
-        if (isForeignKeyFailure(error))
-            throw EngineMessages::referencedRowError(EngineSchema::referringTables(m_db, m_table),
-                                                     SQLITE_CONSTRAINT_FOREIGNKEY);
-        throw;
+    auto work = [&] {
+        QStringList referring;
+        for (const RowReference& reference : references) {
+            if (isNull(reference.value) || referring.contains(reference.table))
+                continue;
+            Statement probe(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                      .arg(quoted(reference.table), quoted(reference.column)));
+            probe.bind(1, reference.value);
+            if (!probe.fetchAll().empty())
+                referring << reference.table;
+        }
+        if (!referring.isEmpty())
+            throw EngineMessages::referencedRowError(referring, SQLITE_CONSTRAINT_FOREIGNKEY);
+
+        Statement statement(
+            m_db, QStringLiteral("DELETE FROM %1 WHERE %2")
+                      .arg(quoted(m_table), row.conditions.join(QStringLiteral(" AND "))));
+        for (int i = 0; i < row.conditionValues.size(); ++i)
+            statement.bind(i + 1, row.conditionValues[i]);
+        int changed = 0;
+        try {
+            changed = statement.execute();
+        } catch (const EEngineError& error) {
+            if (isForeignKeyFailure(error))
+                throw EngineMessages::referencedRowError(
+                    EngineSchema::referringTables(m_db, m_table), SQLITE_CONSTRAINT_FOREIGNKEY);
+            throw;
+        }
+        if (changed == 0)
+            throw EngineMessages::conflictError();
+    };
+    // The check and the delete see the same file: no referring row can arrive in between.
+    if (references.empty() || !sqlite3_get_autocommit(m_db)) {
+        work();
+        return;
     }
-    if (changed == 0)
-        throw EngineMessages::conflictError();
+    WriteTransaction transaction(m_db);
+    work();
+    transaction.commit();
+}
+
+void EngineRowWriter::readBack(RowValues& row) const
+{
+    readRow(m_table, m_columns[m_keyColumn].baseColumn, row[m_keyColumn], row);
+    for (const ResultTables::Link& link : m_tables.links())
+        readRow(link.joinedTable, link.joinedColumn, row[link.ownResultColumn], row);
+}
+
+std::vector<size_t> EngineRowWriter::readLinked(size_t linkColumn, RowValues& row) const
+{
+    std::vector<size_t> read;
+    for (const ResultTables::Link& link : m_tables.links()) {
+        if (link.ownResultColumn != linkColumn)
+            continue;
+        readRow(link.joinedTable, link.joinedColumn, row[linkColumn], row);
+        const std::vector<size_t> columns = m_tables.columnsOf(link.joinedTable);
+        read.insert(read.end(), columns.begin(), columns.end());
+    }
+    return read;
+}
+
+void EngineRowWriter::readRow(const QString& table, const QString& column, const QVariant& value,
+                              RowValues& row) const
+{
+    const std::vector<size_t> columns = m_tables.columnsOf(table);
+    if (columns.empty())
+        return;
+    const bool own = sameName(table, m_table);
+    std::vector<RowValues> found;
+    if (!isNull(value)) {
+        QStringList names;
+        for (size_t i : columns)
+            names << quoted(m_columns[i].baseColumn);
+        Statement statement(
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                      .arg(names.join(QStringLiteral(", ")), quoted(table), quoted(column)));
+        statement.bind(1, value);
+        found = statement.fetchAll();
+    }
+    if (found.empty() && own)
+        return; // the own row is gone: what was read stays
+    for (size_t at = 0; at < columns.size(); ++at) {
+        const QVariant stored = found.empty() ? QVariant() : found.front()[at];
+        for (size_t i = 0; i < m_columns.size();
+             ++i) // every result column showing that base column
+            if (sameName(m_columns[i].baseTable, table)
+                && sameName(m_columns[i].baseColumn, m_columns[columns[at]].baseColumn))
+                row[i] = stored;
+    }
 }
 
 void EngineRowWriter::addOwnRowConditions(TableUpdate& update, const RowValues& original) const
@@ -194,55 +282,45 @@ void EngineRowWriter::addOwnRowConditions(TableUpdate& update, const RowValues& 
         throw EngineMessages::ownError(QStringLiteral("У строки нет ключа, её нельзя сохранить"));
     update.conditions << quoted(m_columns[m_keyColumn].baseColumn) + QStringLiteral(" = ?");
     update.conditionValues << key;
+    update.keyColumn = m_columns[m_keyColumn].baseColumn;
+    update.key = key;
     addOriginalValues(update, original);
 }
 
-void EngineRowWriter::addJoinedRowConditions(TableUpdate& update, const RowValues& original) const
+void EngineRowWriter::addJoinedRowConditions(TableUpdate& update, const RowValues& original,
+                                             const RowValues& current) const
 {
     const QString fields = update.setColumns.join(QStringLiteral(", "));
-    for (const EngineForeignKey& key : EngineSchema::foreignKeys(m_db, m_table)) {
-        if (key.parentTable.compare(update.table, Qt::CaseInsensitive) != 0)
-            continue;
-        const QStringList parentColumns =
-            key.parentColumns.isEmpty() ? EngineSchema::primaryKey(m_db, update.table) : key.parentColumns;
-        if (parentColumns.size() != key.childColumns.size())
-            continue;
-        QVariantList values;
-        for (const QString& child : key.childColumns) {
-            const int column = resultColumn(m_table, child);
-            if (column < 0)
-                break;
-            values << original[size_t(column)];
-        }
-        if (values.size() != key.childColumns.size())
-            continue;
-        if (std::any_of(values.begin(), values.end(), isNull))
-            throw EngineMessages::ownError(
-                QStringLiteral("Поле «%1» нельзя изменить: строка не связана ни с одной строкой таблицы «%2»")
-                    .arg(fields, update.table));
-        for (int i = 0; i < parentColumns.size(); ++i) {
-            update.conditions << quoted(parentColumns[i]) + QStringLiteral(" = ?");
-            update.conditionValues << values[i];
-        }
-        addOriginalValues(update, original);
-        return;
-    }
-    throw EngineMessages::ownError(
-        QStringLiteral("Поле «%1» нельзя изменить: в запросе нет внешнего ключа, связывающего таблицу «%2» с таблицей «%3»")
-            .arg(fields, m_table, update.table));
+    const ResultTables::Link* link = m_tables.linkTo(update.table);
+    if (!link)
+        throw EngineMessages::ownError(
+            QStringLiteral(
+                "Поле «%1» нельзя изменить: запрос не связывает таблицу «%2» с таблицей «%3»")
+                .arg(fields, m_table, update.table));
+    const QVariant& value = current[link->ownResultColumn];
+    if (isNull(value))
+        throw EngineMessages::ownError(
+            QStringLiteral(
+                "Поле «%1» нельзя изменить: строка не связана ни с одной строкой таблицы «%2»")
+                .arg(fields, update.table));
+    update.conditions << quoted(link->joinedColumn) + QStringLiteral(" = ?");
+    update.conditionValues << value;
+    update.keyColumn = link->joinedColumn;
+    update.key = value;
+    addOriginalValues(update, original);
 }
 
 void EngineRowWriter::addOriginalValues(TableUpdate& update, const RowValues& original) const
 {
-    for (size_t i : columnsOf(update.table)) {
-        if (update.table == m_table && i == m_keyColumn)
+    for (size_t i : m_tables.columnsOf(update.table)) {
+        if (sameName(m_columns[i].baseColumn, update.keyColumn))
             continue;
         update.conditions << quoted(m_columns[i].baseColumn) + QStringLiteral(" IS ?");
-        update.conditionValues << original[i];
+        update.conditionValues << (i < original.size() ? original[i] : QVariant());
     }
 }
 
-void EngineRowWriter::runUpdate(const TableUpdate& update) const
+void EngineRowWriter::runUpdate(const TableUpdate& update)
 {
     QStringList assignments;
     for (const QString& column : update.setColumns)
@@ -260,15 +338,18 @@ void EngineRowWriter::runUpdate(const TableUpdate& update) const
         changed = statement.execute();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
-            raiseMissingParent(update.table, update.setColumns, update.setValues, SQLITE_CONSTRAINT_FOREIGNKEY);
+            raiseMissingParent(update.table, update.setColumns, update.setValues,
+                               SQLITE_CONSTRAINT_FOREIGNKEY);
         throw;
     }
     if (changed == 0)
         throw EngineMessages::conflictError();
+    m_changes.push_back({update.table, update.keyColumn, update.key, update.setColumns,
+                         update.setValues, !sameName(update.table, m_table)});
 }
 
-void EngineRowWriter::raiseMissingParent(const QString& table, const QStringList& columns, const QVariantList& values,
-                                         int code) const
+void EngineRowWriter::raiseMissingParent(const QString& table, const QStringList& columns,
+                                         const QVariantList& values, int code) const
 {
     for (const EngineForeignKey& key : EngineSchema::foreignKeys(m_db, table)) {
         QVariantList keyValues;
@@ -280,8 +361,9 @@ void EngineRowWriter::raiseMissingParent(const QString& table, const QStringList
         }
         if (keyValues.size() != key.childColumns.size())
             continue;
-        const QStringList parentColumns =
-            key.parentColumns.isEmpty() ? EngineSchema::primaryKey(m_db, key.parentTable) : key.parentColumns;
+        const QStringList parentColumns = key.parentColumns.isEmpty()
+                                              ? EngineSchema::primaryKey(m_db, key.parentTable)
+                                              : key.parentColumns;
         if (parentColumns.size() != keyValues.size())
             continue;
         if (!EngineSchema::rowExists(m_db, key.parentTable, parentColumns, keyValues))

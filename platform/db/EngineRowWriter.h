@@ -2,10 +2,12 @@
 // Writes one row of a query's result back to the tables it came from, one statement per table,
 // each checked optimistically: the stored row must still hold every value it was read with.
 // The row's own table is the table of the first primary-key column in the result; a changed
-// column of another (joined) table is written to that table's row, which the row's own table
-// refers to through a foreign key the schema declares. Throws EEngineError.
+// column of another (joined) table is written to that table's row, found through the link that
+// the query's own join makes (never through what the file declares). Throws EEngineError.
 
+#include "JoinLinks.h"
 #include "ResultSet.h"
+#include "ResultTables.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -13,16 +15,47 @@
 
 struct sqlite3;
 
+// A stored row that a write changed: its table, the column and value that find it, and the
+// columns written with their new values.
+struct StoredRowChange {
+    QString table;
+    QString keyColumn;
+    QVariant key;
+    QStringList columns;
+    QVariantList values;
+    bool throughJoin = false; // a joined table's row, written with the query's own row
+};
+
+// Rows of `table` whose `column` holds `value` refer to the row about to be deleted.
+struct RowReference {
+    QString table;
+    QString column;
+    QVariant value;
+};
+
 class EngineRowWriter {
 public:
-    EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns);
+    EngineRowWriter(sqlite3* db, const std::vector<ColumnInfo>& columns,
+                    const std::vector<JoinLink>& links);
 
-    // Inserts the assigned columns of the row's own table; returns the new row's rowid.
-    qint64 insert(const RowValues& values, const std::vector<bool>& assigned);
+    // Inserts the row's own table's non-empty columns; then each joined column that differs from
+    // `original` is written to the row that the new row refers to. One transaction; returns the
+    // new row's key.
+    qint64 insert(const RowValues& original, const RowValues& current);
     // Writes each changed column to its own table; two tables are written in one transaction.
     void update(const RowValues& original, const RowValues& current);
-    // Deletes the row from its own table.
-    void remove(const RowValues& original);
+    // Refuses when a referring row exists, else deletes the row from its own table.
+    void remove(const RowValues& original, const std::vector<RowReference>& references = {});
+
+    // The row as stored: its own table's columns by its key, each joined table's columns from
+    // the row it refers to now (empty when it refers to none).
+    void readBack(RowValues& row) const;
+    // Reads anew the columns of the tables that result column `linkColumn` links to, from the
+    // row its value names now; returns the result columns read.
+    std::vector<size_t> readLinked(size_t linkColumn, RowValues& row) const;
+    // The stored rows that the last insert or update changed.
+    const std::vector<StoredRowChange>& changes() const { return m_changes; }
+    const ResultTables& tables() const { return m_tables; }
 
 private:
     // One UPDATE: the assignments, and the conditions that find the row as it was read.
@@ -32,25 +65,32 @@ private:
         QVariantList setValues;
         QStringList conditions; // SQL text with one "?" each
         QVariantList conditionValues;
+        QString keyColumn; // the column and value that find the row, for the change report
+        QVariant key;
     };
-
-    // Result columns that are plain columns of `table`, one per base column.
-    std::vector<size_t> columnsOf(const QString& table) const;
-    // The result column holding `table`.`column`, or -1.
-    int resultColumn(const QString& table, const QString& column) const;
+    // The changed columns of `current` against `original`, grouped by table (own table first);
+    // `withOwn` false leaves the own table out.
+    std::vector<TableUpdate> changedTables(const RowValues& original, const RowValues& current,
+                                           bool withOwn) const;
     // The conditions that find the row of the own table as it was read: its key, then
     // "column IS ?" with the original value of each of the table's other columns in the result.
     void addOwnRowConditions(TableUpdate& update, const RowValues& original) const;
-    // The same for a joined table's row, found through the foreign key that the own table declares.
-    void addJoinedRowConditions(TableUpdate& update, const RowValues& original) const;
+    // The same for a joined table's row, the one that the row refers to in `current`.
+    void addJoinedRowConditions(TableUpdate& update, const RowValues& original,
+                                const RowValues& current) const;
     void addOriginalValues(TableUpdate& update, const RowValues& original) const;
-    void runUpdate(const TableUpdate& update) const;
+    void runUpdate(const TableUpdate& update);
+    // Reads `table`'s columns in the result from its row where `column` = `value`.
+    void readRow(const QString& table, const QString& column, const QVariant& value,
+                 RowValues& row) const;
     // The foreign-key failure of a write to `table`, naming the table whose row is missing.
-    [[noreturn]] void raiseMissingParent(const QString& table, const QStringList& columns, const QVariantList& values,
-                                         int code) const;
+    [[noreturn]] void raiseMissingParent(const QString& table, const QStringList& columns,
+                                         const QVariantList& values, int code) const;
 
     sqlite3* m_db;
     const std::vector<ColumnInfo>& m_columns;
+    ResultTables m_tables;
     QString m_table;
     size_t m_keyColumn = 0;
+    std::vector<StoredRowChange> m_changes;
 };

@@ -19,16 +19,21 @@ TFieldType fieldTypeOf(const QString& declaredType, int& size)
     const qsizetype open = name.indexOf(QLatin1Char('('));
     if (open >= 0) {
         const qsizetype close = name.indexOf(QLatin1Char(')'), open);
-        size = name.mid(open + 1, close < 0 ? -1 : close - open - 1).section(QLatin1Char(','), 0, 0).trimmed().toInt();
+        size = name.mid(open + 1, close < 0 ? -1 : close - open - 1)
+                   .section(QLatin1Char(','), 0, 0)
+                   .trimmed()
+                   .toInt();
         name = name.left(open).trimmed();
     }
     name = name.simplified();
 
     static const QStringList integer32 = {"INTEGER", "INT", "LONG"};
-    static const QStringList text = {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "VARYING CHARACTER",
-                                     "NATIVE CHARACTER", "TEXT"};
+    static const QStringList text = {
+        "VARCHAR",           "NVARCHAR",         "CHAR", "NCHAR", "CHARACTER",
+        "VARYING CHARACTER", "NATIVE CHARACTER", "TEXT"};
     static const QStringList memo = {"MEMO", "CLOB", "NTEXT", "LONGTEXT"};
-    static const QStringList real = {"REAL", "FLOAT", "DOUBLE", "DOUBLE PRECISION", "NUMERIC", "DECIMAL"};
+    static const QStringList real = {"REAL",    "FLOAT",  "DOUBLE", "DOUBLE PRECISION",
+                                     "NUMERIC", "DECIMAL"};
 
     if (integer32.contains(name))
         return TFieldType::ftInteger;
@@ -53,15 +58,19 @@ TFieldType fieldTypeOf(const QString& declaredType, int& size)
 QVariant columnValue(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                          sqlite3_column_bytes(stmt, column)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                                    sqlite3_column_bytes(stmt, column)));
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -90,7 +99,9 @@ void Statement::bind(int index, const QVariant& value)
     int rc = SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr: rc = sqlite3_bind_null(stmt, index); break;
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
     case QMetaType::Bool:
     case QMetaType::Char:
     case QMetaType::SChar:
@@ -100,14 +111,21 @@ void Statement::bind(int index, const QVariant& value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, index, value.toLongLong()); break;
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
     case QMetaType::ULong:
-    case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, index, qint64(value.toULongLong())); break;
+    case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
+        break;
     case QMetaType::Float:
-    case QMetaType::Double: rc = sqlite3_bind_double(stmt, index, value.toDouble()); break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT);
         break;
     }
     default: {
@@ -117,8 +135,8 @@ void Statement::bind(int index, const QVariant& value)
             break;
         }
         const QByteArray utf8 = text.toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
+        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     }
@@ -130,9 +148,11 @@ void Statement::bind(const QString& name, const QVariant& value)
 {
     int index = sqlite3_bind_parameter_index(m_stmt.get(), name.toUtf8().constData());
     if (index == 0 && !name.isEmpty() && !QStringLiteral(":@$?").contains(name.front()))
-        index = sqlite3_bind_parameter_index(m_stmt.get(), (QLatin1Char(':') + name).toUtf8().constData());
+        index = sqlite3_bind_parameter_index(m_stmt.get(),
+                                             (QLatin1Char(':') + name).toUtf8().constData());
     if (index == 0)
-        throw EngineMessages::ownError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
+        throw EngineMessages::ownError(
+            QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
     bind(index, value);
 }
 
@@ -162,8 +182,9 @@ std::vector<ColumnInfo> Statement::columns() const
 
         int primaryKey = 0;
         int autoIncrement = 0;
-        if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(stmt, i), table, origin, nullptr, nullptr,
-                                          nullptr, &primaryKey, &autoIncrement)
+        if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(stmt, i), table,
+                                          origin, nullptr, nullptr, nullptr, &primaryKey,
+                                          &autoIncrement)
             == SQLITE_OK) {
             column.primaryKey = primaryKey != 0;
             column.autoIncrement = autoIncrement != 0;
@@ -174,24 +195,46 @@ std::vector<ColumnInfo> Statement::columns() const
     return result;
 }
 
-std::vector<RowValues> Statement::fetchAll()
+bool Statement::step()
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (rc != SQLITE_DONE) {
+        EEngineError error = EngineMessages::lastError(m_db, rc);
+        reset();
+        throw error;
+    }
+    return false;
+}
+
+RowValues Statement::row() const
 {
     sqlite3_stmt* stmt = m_stmt.get();
     const int count = sqlite3_column_count(stmt);
+    RowValues values;
+    values.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        values.push_back(columnValue(stmt, i));
+    return values;
+}
+
+void Statement::reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt.get());
+    m_done = false;
+}
+
+std::vector<RowValues> Statement::fetchAll()
+{
     std::vector<RowValues> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        RowValues& row = rows.emplace_back();
-        row.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            row.push_back(columnValue(stmt, i));
-    }
-    if (rc != SQLITE_DONE) {
-        EEngineError error = EngineMessages::lastError(m_db, rc);
-        sqlite3_reset(stmt);
-        throw error;
-    }
-    sqlite3_reset(stmt);
+    while (step())
+        rows.push_back(row());
+    reset();
     return rows;
 }
 
@@ -199,8 +242,7 @@ int Statement::execute()
 {
     sqlite3_stmt* stmt = m_stmt.get();
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         EEngineError error = EngineMessages::lastError(m_db, rc);
         sqlite3_reset(stmt);

@@ -23,8 +23,14 @@ public:
     void bind(const QString& name, const QVariant& value);
     int parameterCount() const;
 
-    // Column descriptions, available before the first step.
+    // Column descriptions. Read them after the first step: the engine prepares the statement
+    // again at that step when another program changed the schema meanwhile.
     std::vector<ColumnInfo> columns() const;
+    // Steps once; true while a row is there to read with row(). After the last row it stays
+    // false until reset().
+    bool step();
+    RowValues row() const;
+    void reset();
     // Steps to the end, copying every row out, then resets the statement.
     std::vector<RowValues> fetchAll();
     // Steps once for a statement that returns no rows; returns the rows changed, then resets.
@@ -38,4 +44,5 @@ private:
     };
     sqlite3* m_db;
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+    bool m_done = false;
 };

@@ -3,6 +3,8 @@
 #include "EngineMessages.h"
 #include "EngineRowWriter.h"
 #include "LikeFunction.h"
+#include "TADOQuery.h"
+#include "UserAction.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -14,7 +16,8 @@ constexpr int busyTimeoutMs = 3000;
 
 QString unquoted(const QString& value)
 {
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+    if (value.size() >= 2
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
         && value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
@@ -31,6 +34,8 @@ TADOConnection::TADOConnection() = default;
 
 TADOConnection::~TADOConnection()
 {
+    for (TADOQuery* query : m_queries)
+        query->Connection = nullptr;
     close();
 }
 
@@ -46,7 +51,8 @@ QString TADOConnection::dataSource() const
         const qsizetype equals = part.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        if (part.left(equals).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+        if (part.left(equals).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive)
+            == 0)
             return unquoted(part.mid(equals + 1).trimmed());
     }
     return QString();
@@ -58,17 +64,19 @@ void TADOConnection::open()
         return;
     const QString source = dataSource();
     if (source.isEmpty())
-        throw EngineMessages::ownError(QStringLiteral("В строке подключения не указан файл базы данных (Data Source)"));
+        throw EngineMessages::ownError(
+            QStringLiteral("В строке подключения не указан файл базы данных (Data Source)"));
     const QString path = QFileInfo(source).absoluteFilePath();
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
     // Whatever fails from here on leaves the connection closed.
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw EngineMessages::openError(path, rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_handler(db, &TADOConnection::waitWhileBusy, this);
 
     // SQLite reads the file only now: a file that is not a database fails here, not later.
     try {
@@ -103,22 +111,61 @@ Statement TADOConnection::prepare(const QString& sql)
     return Statement(m_db, sql);
 }
 
-qint64 TADOConnection::insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,
-                                 const std::vector<bool>& assigned)
+EngineRowWriter TADOConnection::rowWriter(const std::vector<ColumnInfo>& columns,
+                                          const std::vector<JoinLink>& links)
 {
     open();
-    return EngineRowWriter(m_db, columns).insert(values, assigned);
+    return EngineRowWriter(m_db, columns, links);
+}
+
+qint64 TADOConnection::insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,
+                                 const std::vector<JoinLink>& links)
+{
+    return rowWriter(columns, links).insert(RowValues(values.size()), values);
 }
 
 void TADOConnection::updateRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
-                               const RowValues& current)
+                               const RowValues& current, const std::vector<JoinLink>& links)
 {
-    open();
-    EngineRowWriter(m_db, columns).update(original, current);
+    rowWriter(columns, links).update(original, current);
 }
 
-void TADOConnection::deleteRow(const std::vector<ColumnInfo>& columns, const RowValues& original)
+void TADOConnection::deleteRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
+                               const std::vector<RowReference>& references)
 {
-    open();
-    EngineRowWriter(m_db, columns).remove(original);
+    rowWriter(columns).remove(original, references);
+}
+
+void TADOConnection::attach(TADOQuery* query)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), query) == m_queries.end())
+        m_queries.push_back(query);
+}
+
+void TADOConnection::detach(TADOQuery* query)
+{
+    std::erase(m_queries, query);
+}
+
+void TADOConnection::announce(const std::vector<StoredRowChange>& changes, const TADOQuery* origin)
+{
+    if (changes.empty())
+        return;
+    for (TADOQuery* query : std::vector<TADOQuery*>(m_queries))
+        if (query != origin)
+            query->storedRowsChanged(changes, false);
+}
+
+int TADOConnection::waitWhileBusy(void* connection, int)
+{
+    auto* self = static_cast<TADOConnection*>(connection);
+    if (self->m_waitAction != UserAction::current()) {
+        self->m_waitAction = UserAction::current();
+        self->m_waitedMs = 0;
+    }
+    constexpr int stepMs = 10;
+    if (self->m_noWait || self->m_waitedMs >= busyTimeoutMs)
+        return 0;
+    self->m_waitedMs += sqlite3_sleep(stepMs);
+    return 1;
 }

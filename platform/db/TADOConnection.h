@@ -1,15 +1,16 @@
 #pragma once
 // A connection to the SQLite database file named by the connection string's "Data Source".
 
+#include "EngineRowWriter.h"
 #include "ResultSet.h"
 #include "Statement.h"
 #include "TComponent.h"
 
-#include <QHash>
 #include <QString>
-#include <QVariantMap>
+#include <vector>
 
 struct sqlite3;
+class TADOQuery;
 
 class TADOConnection : public TComponent {
 public:
@@ -36,21 +37,53 @@ public:
     // Connects if closed, then prepares the text (a query's SQL lines joined by CR LF).
     Statement prepare(const QString& sql);
 
-    // Row writes, each one statement in autocommit (two tables: one short transaction).
-    // `columns` describe a result whose first primary-key column names the row's own table.
-    // Inserts the values whose `assigned` flag is set into that table; returns the new key.
+    // A writer of rows of a result with these columns, whose joins make these links. Connects
+    // first.
+    EngineRowWriter rowWriter(const std::vector<ColumnInfo>& columns,
+                              const std::vector<JoinLink>& links = {});
+    // Single writes through rowWriter(): an insert of the non-empty values (returns the new key),
+    // an update of the changed columns, a delete; each checked as EngineRowWriter says.
     qint64 insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,
-                     const std::vector<bool>& assigned);
-    // Writes the changed columns, each to its own table: the row's own table by its key, a
-    // joined table through the foreign key the schema declares. Every original value of that
-    // table's columns must still be stored, else the update fails as a conflict.
+                     const std::vector<JoinLink>& links = {});
     void updateRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
-                   const RowValues& current);
-    // Deletes the row from its own table, under the same conflict rule.
-    void deleteRow(const std::vector<ColumnInfo>& columns, const RowValues& original);
+                   const RowValues& current, const std::vector<JoinLink>& links = {});
+    void deleteRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
+                   const std::vector<RowReference>& references = {});
+
+    // The queries that have read through this connection, until they are destroyed.
+    void attach(TADOQuery* query);
+    void detach(TADOQuery* query);
+    const std::vector<TADOQuery*>& queries() const { return m_queries; }
+    // Tells every attached query but `origin` that stored rows changed.
+    void announce(const std::vector<StoredRowChange>& changes, const TADOQuery* origin);
+
+    // While it lives, a busy file fails at once instead of being waited for.
+    class NoWait {
+    public:
+        explicit NoWait(TADOConnection& connection)
+            : m_connection(connection), m_was(connection.m_noWait)
+        {
+            m_connection.m_noWait = true;
+        }
+        ~NoWait() { m_connection.m_noWait = m_was; }
+        NoWait(const NoWait&) = delete;
+        NoWait& operator=(const NoWait&) = delete;
+
+    private:
+        TADOConnection& m_connection;
+        bool m_was;
+    };
 
     sqlite3* handle() const { return m_db; }
 
 private:
+    // SQLite's busy handler: waits while another copy holds the file, at most the busy timeout
+    // in all within one user action, so one action never freezes the window twice.
+    static int waitWhileBusy(void* connection, int attempt);
+
     sqlite3* m_db = nullptr;
+    std::vector<TADOQuery*> m_queries;
+    bool m_noWait = false;
+    unsigned m_waitAction = ~0u;
+    int m_waitedMs = 0;
 };

@@ -1,10 +1,14 @@
 #pragma once
 // A query over the SQLite database: its SQL lines are executed on the connection and the whole
-// result is fetched into memory; saves and deletes go to the engine one row at a time.
+// result is fetched into memory; saves and deletes go to the engine one row at a time, and a
+// saved row shows what is stored afterwards.
 
+#include "EngineRowWriter.h"
+#include "JoinLinks.h"
 #include "TDataSet.h"
 #include "TStrings.h"
 
+#include <QHash>
 #include <QVariantMap>
 
 class TADOConnection;
@@ -14,6 +18,7 @@ enum class TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, 
 class TADOQuery : public TDataSet {
 public:
     TADOQuery();
+    ~TADOQuery() override;
 
     TADOConnection* Connection = nullptr;
     TCursorType CursorType = TCursorType::ctStatic;
@@ -23,12 +28,38 @@ public:
     // Value for a named parameter of the statement (":name"); kept until changed.
     void setParameter(const QString& name, const QVariant& value);
 
+    // Reads the rows anew, failing at once instead of waiting when another program holds the
+    // file; the rows read before then stay.
+    void refreshWithoutWaiting();
+
+    // Stored rows that a save of this program changed (`ownSave`: a save of this query). A row
+    // of this query's own table, or of a joined table written together with the saving query's
+    // row, shows its new values at once. A joined table's row saved as another query's own row
+    // keeps showing what was read; its new values count as read when this query writes it.
+    void storedRowsChanged(const std::vector<StoredRowChange>& changes, bool ownSave);
+
 protected:
     bool openCursor(ResultSet& result) override;
-    void writeInsert(RowValues& row) override;
-    void writeUpdate(const RowValues& original, const RowValues& current) override;
+    void closeCursor() override;
+    void writeInsert(const RowValues& original, RowValues& row) override;
+    void writeUpdate(const RowValues& original, RowValues& row) override;
     void writeDelete(const RowValues& original) override;
+    void dataFieldWritten(const TField* field, RowValues& row, RowValues& original) override;
 
 private:
+    // Rows of other queries' tables that refer to `row` through their lookup fields: a row so
+    // referred to is not deleted, whatever the file declares.
+    std::vector<RowReference> referencesTo(const RowValues& row) const;
+    // `original` with the values this program has saved into joined rows since they were read.
+    RowValues latestSaved(const ResultTables& tables, RowValues original,
+                          const RowValues& current) const;
+    // After a save: the row as stored, and the news for the other queries.
+    void afterWrite(EngineRowWriter& writer, RowValues& row);
+    // Values of joined rows read anew replace what this program saved into them.
+    void forgetSaved(const ResultTables& tables, const RowValues& row);
+
     QVariantMap m_parameters;
+    std::vector<JoinLink> m_links;
+    // table (lower case) → key → column (lower case) → value saved by another query.
+    QHash<QString, QHash<QString, QHash<QString, QVariant>>> m_savedJoined;
 };

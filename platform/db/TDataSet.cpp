@@ -12,6 +12,13 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b;
+}
+
 // Whether a column of the given type can feed a stored field of the given type.
 bool typeFits(TFieldType field, TFieldType column)
 {
@@ -26,16 +33,30 @@ std::unique_ptr<TField> makeField(const ColumnInfo& column)
 {
     std::unique_ptr<TField> field;
     switch (column.type) {
-    case TFieldType::ftAutoInc: field = std::make_unique<TAutoIncField>(); break;
+    case TFieldType::ftAutoInc:
+        field = std::make_unique<TAutoIncField>();
+        break;
     case TFieldType::ftInteger:
     case TFieldType::ftSmallint:
-    case TFieldType::ftShortint: field = std::make_unique<TIntegerField>(column.type); break;
-    case TFieldType::ftLargeint: field = std::make_unique<TLargeintField>(); break;
-    case TFieldType::ftFloat: field = std::make_unique<TFloatField>(); break;
-    case TFieldType::ftString: field = std::make_unique<TStringField>(); break;
-    case TFieldType::ftWideString: field = std::make_unique<TWideStringField>(); break;
+    case TFieldType::ftShortint:
+        field = std::make_unique<TIntegerField>(column.type);
+        break;
+    case TFieldType::ftLargeint:
+        field = std::make_unique<TLargeintField>();
+        break;
+    case TFieldType::ftFloat:
+        field = std::make_unique<TFloatField>();
+        break;
+    case TFieldType::ftString:
+        field = std::make_unique<TStringField>();
+        break;
+    case TFieldType::ftWideString:
+        field = std::make_unique<TWideStringField>();
+        break;
     case TFieldType::ftWideMemo:
-    case TFieldType::ftUnknown: field = std::make_unique<TWideMemoField>(); break;
+    case TFieldType::ftUnknown:
+        field = std::make_unique<TWideMemoField>();
+        break;
     }
     field->FieldName = column.name;
     field->Size = column.size;
@@ -76,6 +97,28 @@ void TDataSet::open()
             dropFieldsMadeFromResult();
         throw;
     }
+    takeRows(result);
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::refresh()
+{
+    if (!active()) {
+        open();
+        return;
+    }
+    checkBrowseMode();
+    const unsigned generation = m_openGeneration;
+    ResultSet result;
+    if (!openCursor(result) || generation != m_openGeneration)
+        return;
+    takeRows(result);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::takeRows(ResultSet& result)
+{
     m_rows = std::move(result.rows);
     for (RowValues& row : m_rows) {
         row.resize(bufferSize());
@@ -86,8 +129,6 @@ void TDataSet::open()
     m_eof = m_rows.empty();
     m_modified = false;
     invalidateIndexes();
-    setState(TDataSetState::dsBrowse);
-    dataEvent(TDataEvent::deDataSetChange);
 }
 
 void TDataSet::close()
@@ -114,6 +155,8 @@ bool TDataSet::canModify() const
 void TDataSet::first()
 {
     checkBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -123,6 +166,8 @@ void TDataSet::first()
 void TDataSet::last()
 {
     checkBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
     m_current = recordCount() - 1;
     m_eof = true;
     m_bof = m_rows.empty();
@@ -142,6 +187,8 @@ void TDataSet::prior()
 int TDataSet::moveBy(int distance)
 {
     checkBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
     if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
         return 0;
     m_bof = m_eof = false;
@@ -201,6 +248,8 @@ void TDataSet::beginNewRow(int position)
 {
     if (!active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (BeforeInsert)
+        BeforeInsert(this);
     checkBrowseMode();
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
@@ -208,7 +257,7 @@ void TDataSet::beginNewRow(int position)
     m_rows.insert(m_rows.begin() + position, RowValues(bufferSize()));
     m_current = position;
     m_bof = m_eof = false;
-    m_original.clear();
+    m_original = RowValues(bufferSize()); // a new row was read as empty
     invalidateIndexes();
     dataEvent(TDataEvent::deRowInserted, nullptr, position);
     setState(TDataSetState::dsInsert);
@@ -223,10 +272,11 @@ void TDataSet::post()
     updateRecord();
     RowValues& row = m_rows[static_cast<size_t>(m_current)];
     if (m_state == TDataSetState::dsInsert) {
-        writeInsert(row);
+        writeInsert(m_original, row);
         invalidateIndexes();
     } else if (m_modified) {
         writeUpdate(m_original, row);
+        invalidateIndexes();
     }
     m_modified = false;
     m_original.clear();
@@ -269,6 +319,8 @@ void TDataSet::Delete()
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (BeforeDelete)
+        BeforeDelete(this);
     dataEvent(TDataEvent::deCheckBrowseMode);
     const int row = m_current;
     writeDelete(m_state == TDataSetState::dsEdit ? m_original : m_rows[static_cast<size_t>(row)]);
@@ -380,27 +432,59 @@ QVariant TDataSet::fieldValue(const TField* field) const
 void TDataSet::setFieldValue(TField* field, const QVariant& value)
 {
     if (field->bufferIndex() < 0)
-        throw EDatabaseError(QStringLiteral("Field '%1' is not bound to an open dataset").arg(field->displayName()));
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' is not bound to an open dataset").arg(field->displayName()));
     const auto index = static_cast<size_t>(field->bufferIndex());
     if (m_calcBuffer) {
         if (field->FieldKind == TFieldKind::fkData)
-            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
         (*m_calcBuffer)[index] = field->convert(value);
         return;
     }
     if (!editing())
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field->ReadOnly || field->FieldKind == TFieldKind::fkCalculated)
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
     RowValues& row = m_rows[static_cast<size_t>(m_current)];
-    row[index] = field->convert(value);
-    m_indexes.remove(field->FieldName);
     if (field->FieldKind == TFieldKind::fkData) {
+        RowValues written = row;
+        RowValues original = m_original;
+        written[index] = field->convert(value);
+        dataFieldWritten(field, written, original);
+        row = std::move(written);
+        m_original = std::move(original);
         m_modified = true;
         if (AutoCalcFields)
             calculateFields(row);
+    } else {
+        row[index] = field->convert(value);
     }
+    m_indexes.remove(field->FieldName);
     dataEvent(TDataEvent::deFieldChange, field);
+}
+
+void TDataSet::storedValuesChanged(int row, const std::vector<std::pair<size_t, QVariant>>& values)
+{
+    if (row < 0 || row >= recordCount())
+        return;
+    RowValues& buffer = m_rows[static_cast<size_t>(row)];
+    const bool inHand = editing() && row == m_current && m_original.size() == buffer.size();
+    for (const auto& [column, value] : values) {
+        if (column >= buffer.size())
+            continue;
+        if (inHand) {
+            if (sameValue(buffer[column], m_original[column]))
+                buffer[column] = value;
+            m_original[column] = value;
+        } else {
+            buffer[column] = value;
+        }
+    }
+    invalidateIndexes();
+    calculateFields(buffer);
+    dataEvent(TDataEvent::deRowChanged, nullptr, row);
 }
 
 void TDataSet::addField(TField* field)
@@ -442,14 +526,17 @@ void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
             field->setColumnIndex(-1);
             continue;
         }
-        const auto column = std::find_if(columns.begin(), columns.end(),
-                                         [&](const ColumnInfo& c) { return sameName(c.name, field->FieldName); });
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
+            return sameName(c.name, field->FieldName);
+        });
         if (column == columns.end())
-            throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name(), field->FieldName));
+            throw EDatabaseError(
+                QStringLiteral("%1: Field '%2' not found").arg(name(), field->FieldName));
         if (!typeFits(field->dataType(), column->type))
-            throw EDatabaseError(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
-                                     .arg(name(), field->displayName(), fieldTypeName(field->dataType()),
-                                          fieldTypeName(column->type)));
+            throw EDatabaseError(
+                QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
+                    .arg(name(), field->displayName(), fieldTypeName(field->dataType()),
+                         fieldTypeName(column->type)));
         const int index = static_cast<int>(column - columns.begin());
         field->setColumnIndex(index);
         field->setBufferIndex(index);
@@ -461,9 +548,11 @@ void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
             continue;
         if (!field->LookupDataSet || field->KeyFields.isEmpty() || field->LookupKeyFields.isEmpty()
             || field->LookupResultField.isEmpty())
-            throw EDatabaseError(QStringLiteral("Lookup information for field '%1' is incomplete").arg(field->displayName()));
+            throw EDatabaseError(QStringLiteral("Lookup information for field '%1' is incomplete")
+                                     .arg(field->displayName()));
         if (!findField(field->KeyFields))
-            throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name(), field->KeyFields));
+            throw EDatabaseError(
+                QStringLiteral("%1: Field '%2' not found").arg(name(), field->KeyFields));
         TDataSet* lookupSet = field->LookupDataSet;
         if (!lookupSet->active())
             lookupSet->open();
@@ -471,7 +560,8 @@ void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
             return; // the lookup's opening reopened this dataset itself
         for (const QString& wanted : {field->LookupKeyFields, field->LookupResultField})
             if (!lookupSet->findField(wanted))
-                throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(lookupSet->name(), wanted));
+                throw EDatabaseError(
+                    QStringLiteral("%1: Field '%2' not found").arg(lookupSet->name(), wanted));
     }
 }
 
@@ -518,8 +608,8 @@ void TDataSet::calculateFields(RowValues& buffer)
         if (!keyField || keyField->bufferIndex() < 0)
             continue;
         const QVariant key = buffer[static_cast<size_t>(keyField->bufferIndex())];
-        buffer[static_cast<size_t>(field->bufferIndex())] =
-            field->convert(field->LookupDataSet->lookup(field->LookupKeyFields, key, field->LookupResultField));
+        buffer[static_cast<size_t>(field->bufferIndex())] = field->convert(
+            field->LookupDataSet->lookup(field->LookupKeyFields, key, field->LookupResultField));
     }
     if (OnCalcFields)
         OnCalcFields(this);
@@ -527,9 +617,10 @@ void TDataSet::calculateFields(RowValues& buffer)
 
 size_t TDataSet::bufferSize() const
 {
-    return m_columns.size() + static_cast<size_t>(std::count_if(m_fields.begin(), m_fields.end(), [](TField* f) {
-               return f->FieldKind != TFieldKind::fkData;
-           }));
+    return m_columns.size()
+           + static_cast<size_t>(std::count_if(m_fields.begin(), m_fields.end(), [](TField* f) {
+                 return f->FieldKind != TFieldKind::fkData;
+             }));
 }
 
 void TDataSet::invalidateIndexes()

@@ -28,16 +28,26 @@ public:
     std::function<void(TDataSet*)> OnCalcFields;
     // Runs when a new row has been started; values it sets do not count as a change.
     std::function<void(TDataSet*)> OnNewRecord;
+    // Run before the current row moves, before a new row is started and before a row is
+    // deleted; an error they raise stops the operation, with nothing changed.
+    std::function<void(TDataSet*)> BeforeScroll;
+    std::function<void(TDataSet*)> BeforeInsert;
+    std::function<void(TDataSet*)> BeforeDelete;
 
     void loaded() override;
 
     // Opening and closing. Closing drops a row in edit or insert state unposted.
     void open();
     void close();
+    // Reads the rows anew with the same statement; on failure the rows read before stay.
+    virtual void refresh();
     bool active() const { return m_state != TDataSetState::dsInactive; }
     void setActive(bool active) { active ? open() : close(); }
     TDataSetState state() const { return m_state; }
-    bool editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
+    bool editing() const
+    {
+        return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert;
+    }
     virtual bool canModify() const;
     bool modified() const { return m_modified; }
 
@@ -92,19 +102,33 @@ public:
     void removeDataSource(TDataSource* source);
 
 protected:
-    // Fills the result: called by open() while the dataset is still inactive. Returns false
-    // when a nested open or close replaced this opening (the dataset is then as that left it).
+    // Fills the result: called by open() while the dataset is still inactive (and by refresh()
+    // while it is open). Returns false when a nested open or close replaced this opening (the
+    // dataset is then as that left it).
     virtual bool openCursor(ResultSet& result) = 0;
     virtual void closeCursor() {}
-    // Writes the row; for an insert returns the values the engine assigned (the key).
-    virtual void writeInsert(RowValues& row) = 0;
-    virtual void writeUpdate(const RowValues& original, const RowValues& current) = 0;
+    // Writes the row (`original` holds what was read, empty values for a new row) and leaves
+    // in `row` what is stored now: the key the engine assigned, values read back.
+    virtual void writeInsert(const RowValues& original, RowValues& row) = 0;
+    virtual void writeUpdate(const RowValues& original, RowValues& row) = 0;
     virtual void writeDelete(const RowValues& original) = 0;
+    // A data field of the row in hand was written: lets the subclass bring the values that
+    // depend on it up to date in the row and in what counts as read. May throw; the write
+    // then does not happen.
+    virtual void dataFieldWritten(const TField* /*field*/, RowValues& /*row*/,
+                                  RowValues& /*original*/)
+    {}
+
+    // The stored values behind some columns of `row` changed (a save made elsewhere in the
+    // program): they become the values read; a value the user changed in the row in hand stays.
+    void storedValuesChanged(int row, const std::vector<std::pair<size_t, QVariant>>& values);
 
     // Makes fields for a result when none are stored; binds stored data fields to columns,
     // checking name and type; checks and opens lookups. Throws EDatabaseError.
     void bindFields(const std::vector<ColumnInfo>& columns);
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
+    // The values of a row as held: columns, then lookup and calculated values.
+    const RowValues& rowValues(int row) const { return m_rows[static_cast<size_t>(row)]; }
     void dataEvent(TDataEvent event, TField* field = nullptr, int row = -1);
     // Incremented by every open and close: lets an opening notice that it was superseded.
     unsigned openGeneration() const { return m_openGeneration; }
@@ -116,6 +140,8 @@ private:
     void invalidateIndexes();
     size_t bufferSize() const;
     void dropFieldsMadeFromResult();
+    // Takes the rows of a result as the dataset's rows, first row current.
+    void takeRows(ResultSet& result);
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<TField*> m_fields;
@@ -123,7 +149,7 @@ private:
     std::vector<TDataSource*> m_sources;
     std::vector<ColumnInfo> m_columns;
     std::vector<RowValues> m_rows; // data values by column, then lookup and calculated values
-    RowValues m_original;          // the current row as read, while editing
+    RowValues m_original; // the current row as read, while editing
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -89,6 +89,9 @@ void TDataLink::dataEvent(TDataEvent event, TField* field, int row)
     case TDataEvent::deRowRemoved:
         rowRemoved(row);
         break;
+    case TDataEvent::deRowChanged:
+        rowChanged(row);
+        break;
     }
 }
 

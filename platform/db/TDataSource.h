@@ -12,16 +12,17 @@ class TDataSource;
 class TField;
 
 enum class TDataEvent {
-    deFieldChange,     // a field value written (the field is passed)
-    deRecordChange,    // the current row's values changed as a whole (edit started)
-    deDataSetChange,   // rows read again: opened, posted, cancelled, deleted, new row
-    deDataSetScroll,   // the current row moved (or the dataset learnt it stands at an end)
-    deLayoutChange,    // fields or columns changed
-    deUpdateRecord,    // controls must write pending editor text into the row
-    deUpdateState,     // the state changed (inactive, browse, edit, insert)
+    deFieldChange, // a field value written (the field is passed)
+    deRecordChange, // the current row's values changed as a whole (edit started)
+    deDataSetChange, // rows read again: opened, posted, cancelled, deleted, new row
+    deDataSetScroll, // the current row moved (or the dataset learnt it stands at an end)
+    deLayoutChange, // fields or columns changed
+    deUpdateRecord, // controls must write pending editor text into the row
+    deUpdateState, // the state changed (inactive, browse, edit, insert)
     deCheckBrowseMode, // the dataset is about to leave edit or insert state
-    deRowInserted,     // a row buffer was inserted at the given row
-    deRowRemoved,      // the row buffer at the given row was removed
+    deRowInserted, // a row buffer was inserted at the given row
+    deRowRemoved, // the row buffer at the given row was removed
+    deRowChanged, // stored values of the given row changed under it (a save elsewhere)
 };
 
 // A control's link to a data source. Not owned by the source; detaches itself when destroyed.
@@ -35,8 +36,8 @@ public:
     void setDataSource(TDataSource* source);
     TDataSource* dataSource() const { return m_dataSource; }
     TDataSet* dataSet() const;
-    bool active() const;   // the dataset is open
-    bool editing() const;  // the dataset is in edit or insert state
+    bool active() const; // the dataset is open
+    bool editing() const; // the dataset is in edit or insert state
     // Puts the dataset into edit state through the source (AutoEdit); true when editing then.
     bool edit();
 
@@ -54,6 +55,7 @@ protected:
     virtual void checkBrowseMode() {}
     virtual void rowInserted(int /*row*/) {}
     virtual void rowRemoved(int /*row*/) {}
+    virtual void rowChanged(int /*row*/) {}
 
 private:
     friend class TDataSource;

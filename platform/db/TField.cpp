@@ -14,7 +14,8 @@ qint64 integerValue(const QVariant& value)
     bool ok = false;
     const qint64 n = value.toLongLong(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
     return n;
 }
 
@@ -95,18 +96,24 @@ TIntegerField::TIntegerField(TFieldType dataType) : TField(dataType)
 qint64 TIntegerField::minValue() const
 {
     switch (dataType()) {
-    case TFieldType::ftShortint: return std::numeric_limits<qint8>::min();
-    case TFieldType::ftSmallint: return std::numeric_limits<qint16>::min();
-    default: return std::numeric_limits<qint32>::min();
+    case TFieldType::ftShortint:
+        return std::numeric_limits<qint8>::min();
+    case TFieldType::ftSmallint:
+        return std::numeric_limits<qint16>::min();
+    default:
+        return std::numeric_limits<qint32>::min();
     }
 }
 
 qint64 TIntegerField::maxValue() const
 {
     switch (dataType()) {
-    case TFieldType::ftShortint: return std::numeric_limits<qint8>::max();
-    case TFieldType::ftSmallint: return std::numeric_limits<qint16>::max();
-    default: return std::numeric_limits<qint32>::max();
+    case TFieldType::ftShortint:
+        return std::numeric_limits<qint8>::max();
+    case TFieldType::ftSmallint:
+        return std::numeric_limits<qint16>::max();
+    default:
+        return std::numeric_limits<qint32>::max();
     }
 }
 
@@ -130,8 +137,12 @@ QVariant TIntegerField::convert(const QVariant& value) const
         return QVariant();
     const qint64 n = integerValue(value);
     if (n < minValue() || n > maxValue())
-        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                 .arg(n).arg(displayName()).arg(minValue()).arg(maxValue()));
+        throw EDatabaseError(
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                .arg(n)
+                .arg(displayName())
+                .arg(minValue())
+                .arg(maxValue()));
     return n;
 }
 
@@ -159,7 +170,8 @@ QVariant TFloatField::convert(const QVariant& value) const
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
     return d;
 }
 
@@ -182,7 +194,12 @@ QVariant TWideStringField::convert(const QVariant& value) const
     if (value.isNull())
         return QVariant();
     const QString text = value.toString();
-    return Size > 0 ? text.left(Size) : text;
+    if (text.isEmpty())
+        return QVariant(); // an empty text is no value
+    if (Size <= 0 || text.size() <= Size)
+        return text;
+    // Cut at a whole character: a character outside the BMP is two UTF-16 units.
+    return text.left(text.at(Size - 1).isHighSurrogate() ? Size - 1 : Size);
 }
 
 TWideMemoField::TWideMemoField() : TWideStringField(TFieldType::ftWideMemo) {}

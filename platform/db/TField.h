@@ -111,7 +111,7 @@ public:
     QVariant convert(const QVariant& value) const override;
 };
 
-// Unicode text of at most Size characters.
+// Unicode text of at most Size characters, never split inside a character; an empty text is null.
 class TWideStringField : public TField {
 public:
     explicit TWideStringField(TFieldType dataType = TFieldType::ftWideString);

@@ -13,6 +13,10 @@
 
 class DataModuleFixture : public ::testing::Test {
 protected:
+    explicit DataModuleFixture(TempDatabase::Schema schema = TempDatabase::Schema::ours)
+        : db(schema)
+    {}
+
     // Makes the module: its stored form read, then each component loaded in stored order, a
     // loading error shown and loading going on.
     void makeModule()
@@ -39,18 +43,21 @@ protected:
     qint64 addTeacher(const QString& name, std::optional<qint64> key = std::nullopt)
     {
         if (key)
-            return db.insert(QStringLiteral("INSERT INTO Преподаватель(Код, ФИО) VALUES(?, ?)"), {*key, name});
+            return db.insert(QStringLiteral("INSERT INTO Преподаватель(Код, ФИО) VALUES(?, ?)"),
+                             {*key, name});
         return db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
     }
     qint64 addDiscipline(const QString& name, const QVariant& hours)
     {
-        return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), {name, hours});
+        return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
+                         {name, hours});
     }
-    qint64 addLoad(const QVariant& teacher, const QVariant& discipline, const QVariant& conducted = {})
+    qint64 addLoad(const QVariant& teacher, const QVariant& discipline,
+                   const QVariant& conducted = {})
     {
-        return db.insert(
-            QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES(2026, 1, ?, ?, ?)"),
-            {discipline, teacher, conducted});
+        return db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, "
+                                        "Преподаватель, Проведено) VALUES(2026, 1, ?, ?, ?)"),
+                         {discipline, teacher, conducted});
     }
     // The load rows' keys as the load dataset lists them.
     std::vector<qint64> listedLoadKeys() const

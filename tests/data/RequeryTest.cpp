@@ -46,7 +46,8 @@ TEST_F(RequeryTest, StartupListsTheFirstTeachersRowsWithTheFourLineStatement)
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(module->Prepod->currentRow(), 0);
     EXPECT_EQ(module->PrepodКод->value().toLongLong(), 12);
-    EXPECT_EQ(module->Tarvelo->SQL.lines(), kFixedLines + QStringList{QStringLiteral("WHERE Преподаватель=12")});
+    EXPECT_EQ(module->Tarvelo->SQL.lines(),
+              kFixedLines + QStringList{QStringLiteral("WHERE Преподаватель=12")});
     EXPECT_EQ(listedLoadKeys(), std::vector<qint64>{ivanovLoad});
     EXPECT_EQ(module->Tarvelo->SQL.text().count(QStringLiteral("\r\n")), 4);
 }
@@ -54,11 +55,12 @@ TEST_F(RequeryTest, StartupListsTheFirstTeachersRowsWithTheFourLineStatement)
 struct NotificationCase {
     const char* name;
     std::function<void(TDataModule2&)> arrange; // not counted
-    std::function<void(TDataModule2&)> act;     // counted
+    std::function<void(TDataModule2&)> act; // counted
     int runs;
 };
 
-class NotificationTest : public RequeryTest, public ::testing::WithParamInterface<NotificationCase> {};
+class NotificationTest : public RequeryTest,
+                         public ::testing::WithParamInterface<NotificationCase> {};
 
 TEST_P(NotificationTest, RunsTheRuleAsOftenAsTheOperationNotifies)
 {
@@ -78,31 +80,58 @@ TDataSet& prepod(TDataModule2& m)
 INSTANTIATE_TEST_SUITE_P(
     TeacherOperations, NotificationTest,
     ::testing::Values(
-        NotificationCase{"Open", [](TDataModule2& m) { prepod(m).close(); }, [](TDataModule2& m) { prepod(m).open(); }, 1},
+        NotificationCase{"Open", [](TDataModule2& m) { prepod(m).close(); },
+                         [](TDataModule2& m) { prepod(m).open(); }, 1},
         NotificationCase{"Close", nullptr, [](TDataModule2& m) { prepod(m).close(); }, 0},
         NotificationCase{"Next", nullptr, [](TDataModule2& m) { prepod(m).next(); }, 1},
-        NotificationCase{"Prior", [](TDataModule2& m) { prepod(m).last(); }, [](TDataModule2& m) { prepod(m).prior(); }, 1},
-        NotificationCase{"FirstOnTheFirstRow", nullptr, [](TDataModule2& m) { prepod(m).first(); }, 1},
-        NotificationCase{"LastOnTheLastRow", [](TDataModule2& m) { prepod(m).last(); }, [](TDataModule2& m) { prepod(m).last(); }, 1},
+        NotificationCase{"Prior", [](TDataModule2& m) { prepod(m).last(); },
+                         [](TDataModule2& m) { prepod(m).prior(); }, 1},
+        NotificationCase{"FirstOnTheFirstRow", nullptr, [](TDataModule2& m) { prepod(m).first(); },
+                         1},
+        NotificationCase{"LastOnTheLastRow", [](TDataModule2& m) { prepod(m).last(); },
+                         [](TDataModule2& m) { prepod(m).last(); }, 1},
         NotificationCase{"NextAfterLastKnowsItsEnd", [](TDataModule2& m) { prepod(m).last(); },
                          [](TDataModule2& m) { prepod(m).next(); }, 0},
         NotificationCase{"NextPastTheEndLearntOnce",
-                         [](TDataModule2& m) { prepod(m).next(); prepod(m).next(); },
-                         [](TDataModule2& m) { prepod(m).next(); prepod(m).next(); }, 1},
+                         [](TDataModule2& m) {
+                             prepod(m).next();
+                             prepod(m).next();
+                         },
+                         [](TDataModule2& m) {
+                             prepod(m).next();
+                             prepod(m).next();
+                         },
+                         1},
         NotificationCase{"PriorAfterFirstKnowsItsStart", [](TDataModule2& m) { prepod(m).first(); },
                          [](TDataModule2& m) { prepod(m).prior(); }, 0},
         NotificationCase{"PriorFromFirstRowReachedByMoving",
-                         [](TDataModule2& m) { prepod(m).next(); prepod(m).prior(); },
-                         [](TDataModule2& m) { prepod(m).prior(); prepod(m).prior(); }, 1},
+                         [](TDataModule2& m) {
+                             prepod(m).next();
+                             prepod(m).prior();
+                         },
+                         [](TDataModule2& m) {
+                             prepod(m).prior();
+                             prepod(m).prior();
+                         },
+                         1},
         NotificationCase{"Edit", nullptr, [](TDataModule2& m) { prepod(m).edit(); }, 1},
         NotificationCase{"FieldWrite", [](TDataModule2& m) { prepod(m).edit(); },
-                         [](TDataModule2& m) { m.PrepodФИО->setValue(QStringLiteral("Иванова")); }, 1},
+                         [](TDataModule2& m) { m.PrepodФИО->setValue(QStringLiteral("Иванова")); },
+                         1},
         NotificationCase{"Insert", nullptr, [](TDataModule2& m) { prepod(m).insert(); }, 1},
-        NotificationCase{"Post", [](TDataModule2& m) { prepod(m).edit(); m.PrepodФИО->setValue(QStringLiteral("Иванова")); },
+        NotificationCase{"Post",
+                         [](TDataModule2& m) {
+                             prepod(m).edit();
+                             m.PrepodФИО->setValue(QStringLiteral("Иванова"));
+                         },
                          [](TDataModule2& m) { prepod(m).post(); }, 1},
-        NotificationCase{"Cancel", [](TDataModule2& m) { prepod(m).edit(); }, [](TDataModule2& m) { prepod(m).cancel(); }, 1},
-        NotificationCase{"Delete", [](TDataModule2& m) { prepod(m).last(); }, [](TDataModule2& m) { prepod(m).Delete(); }, 1}),
-    [](const ::testing::TestParamInfo<NotificationCase>& info) { return std::string(info.param.name); });
+        NotificationCase{"Cancel", [](TDataModule2& m) { prepod(m).edit(); },
+                         [](TDataModule2& m) { prepod(m).cancel(); }, 1},
+        NotificationCase{"Delete", [](TDataModule2& m) { prepod(m).last(); },
+                         [](TDataModule2& m) { prepod(m).Delete(); }, 1}),
+    [](const ::testing::TestParamInfo<NotificationCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(RequeryTest, AFieldWriteHandsTheFieldToTheRule)
 {
@@ -138,7 +167,10 @@ TEST_F(RequeryTest, ANewTeacherClosesTheLoadRowsUntilPostedThenOpensOnItsKey)
     module->PrepodФИО->setValue(QStringLiteral("Алексеев Алексей"));
     module->Prepod->post();
     const qint64 key = module->PrepodКод->value().toLongLong();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО='Алексеев Алексей'")).toLongLong(), key);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО='Алексеев Алексей'"))
+            .toLongLong(),
+        key);
     EXPECT_TRUE(module->Tarvelo->active());
     EXPECT_TRUE(module->Tarvelo->isEmpty());
     EXPECT_EQ(module->Tarvelo->SQL[3], QStringLiteral("WHERE Преподаватель=%1").arg(key));
@@ -168,20 +200,25 @@ TEST_F(RequeryTest, AChangedLoadRowIsSavedWhenAnotherTeacherBecomesCurrent)
     module->Tarvelo->edit();
     module->TarveloProvedeno->setValue(40);
     module->Prepod->next();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {ivanovLoad}).toLongLong(), 40);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {ivanovLoad})
+                  .toLongLong(),
+              40);
     EXPECT_EQ(listedLoadKeys(), std::vector<qint64>{petrovLoad});
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(RequeryTest, AFailedSaveOfTheLoadRowIsShownAndTheRuleGoesOn)
+// The teacher does not change while the load row in hand cannot be saved: nothing typed is lost.
+TEST_F(RequeryTest, ALoadRowThatCannotBeSavedStopsTheMoveAndStaysInHand)
 {
     module->Tarvelo->edit();
     module->TarveloProvedeno->setValue(40);
-    db.exec(QStringLiteral("DELETE FROM Тарвело WHERE Код=?"), {ivanovLoad}); // another copy deleted it
-    module->Prepod->next();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
-    EXPECT_EQ(listedLoadKeys(), std::vector<qint64>{petrovLoad});
+    db.exec(QStringLiteral("DELETE FROM Тарвело WHERE Код=?"),
+            {ivanovLoad}); // another copy deleted it
+    EXPECT_THROW(module->Prepod->next(), EEngineError);
+    EXPECT_TRUE(dialogs.boxes.empty()); // shown once, by the control that moved
+    EXPECT_EQ(module->PrepodКод->value().toLongLong(), ivanov);
+    EXPECT_EQ(module->Tarvelo->state(), TDataSetState::dsEdit);
+    EXPECT_EQ(module->TarveloProvedeno->value().toLongLong(), 40);
 }
 
 TEST_F(RequeryTest, AFailingRequeryIsShownAndLeavesTheLoadRowsClosed)
@@ -190,7 +227,8 @@ TEST_F(RequeryTest, AFailingRequeryIsShownAndLeavesTheLoadRowsClosed)
     module->Prepod->next();
     EXPECT_FALSE(module->Tarvelo->active());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("Тарвело"))) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("Тарвело")))
+        << dialogs.boxes[0].text.toStdString();
 }
 
 TEST_F(RequeryTest, EveryNewLoadRowBelongsToTheCurrentTeacherWithoutCountingAsAChange)
@@ -208,7 +246,9 @@ TEST_F(RequeryTest, EveryNewLoadRowBelongsToTheCurrentTeacherWithoutCountingAsAC
     module->Tarvelo->append();
     module->TarveloСеместр->setValue(2);
     module->Tarvelo->post();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Преподаватель FROM Тарвело WHERE Семестр=2")).toLongLong(), petrov);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Преподаватель FROM Тарвело WHERE Семестр=2")).toLongLong(),
+        petrov);
 }
 
 TEST_F(RequeryTest, LoadRowsWithoutADisciplineStayListed)
@@ -227,25 +267,9 @@ TEST_F(RequeryTest, LoadRowsWithoutADisciplineStayListed)
     module->Tarvelo->edit();
     module->TarveloProvedeno->setValue(5);
     module->Tarvelo->post();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {dangling}).toLongLong(), 5);
-}
-
-TEST_F(RequeryTest, PendingChangesOfAllThreeDatasetsArePostedAtTheEnd)
-{
-    module->Tarvelo->edit();
-    module->TarveloProvedeno->setValue(41);
-    module->Disciplina->edit();
-    module->Disciplina->fieldByName(QStringLiteral("Часы"))->setValue(80);
-    module->Prepod->edit();
-    module->PrepodФИО->setValue(QStringLiteral("Иванов И. И."));
-    module->postPendingChanges();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {ivanovLoad}).toLongLong(), 41);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Часы FROM Дисциплина")).toLongLong(), 80);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=12")).toString(),
-              QStringLiteral("Иванов И. И."));
-    for (TDataSet* ds : {static_cast<TDataSet*>(module->Tarvelo), static_cast<TDataSet*>(module->Disciplina),
-                         static_cast<TDataSet*>(module->Prepod)})
-        EXPECT_EQ(ds->state(), TDataSetState::dsBrowse) << ds->name().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {dangling})
+                  .toLongLong(),
+              5);
 }
 
 TEST_F(RequeryTest, AnotherCopysSaveWinsAndTheOlderSnapshotStaysInEdit)
@@ -263,7 +287,9 @@ TEST_F(RequeryTest, AnotherCopysSaveWinsAndTheOlderSnapshotStaysInEdit)
     EXPECT_THROW(module->Tarvelo->post(), EEngineError);
     EXPECT_EQ(module->Tarvelo->state(), TDataSetState::dsEdit);
     EXPECT_EQ(module->TarveloProvedeno->value().toLongLong(), 60);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {ivanovLoad}).toLongLong(), 50);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {ivanovLoad})
+                  .toLongLong(),
+              50);
 }
 
 class EmptyTeachersTest : public DataModuleFixture {

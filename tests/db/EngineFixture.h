@@ -3,6 +3,7 @@
 // raw connection stands for another program (or another copy of this one) on the same file.
 
 #include "Exception.h"
+#include "JoinLinks.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 
@@ -14,10 +15,12 @@ protected:
     {
         m_connection.ConnectionString = m_db.connectionString();
         m_teacher = m_db.insert("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Пётр Сергеевич')");
-        m_discipline = m_db.insert("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)");
-        m_load = m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                             "VALUES (2024, NULL, ?, ?, 30)",
-                             {m_discipline, m_teacher});
+        m_discipline =
+            m_db.insert("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72)");
+        m_load =
+            m_db.insert("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                        "VALUES (2024, NULL, ?, ?, 30)",
+                        {m_discipline, m_teacher});
     }
 
     // The result of a query, read as the datasets read it.
@@ -31,12 +34,15 @@ protected:
     }
 
     // The load rows of the fixture's teacher with their discipline's hours.
-    ResultSet readLoad()
+    ResultSet readLoad() { return read(loadStatement()); }
+    QString loadStatement() const
     {
-        return read(QStringLiteral("SELECT Тарвело.*, Дисциплина.Часы FROM Тарвело LEFT JOIN Дисциплина "
-                                   "ON Дисциплина.Код = Тарвело.Дисциплина WHERE Преподаватель=%1")
-                        .arg(m_teacher));
+        return QStringLiteral("SELECT Тарвело.*, Дисциплина.Часы FROM Тарвело LEFT JOIN Дисциплина "
+                              "ON Дисциплина.Код = Тарвело.Дисциплина WHERE Преподаватель=%1")
+            .arg(m_teacher);
     }
+    // How the load statement's join links a load row to its discipline.
+    std::vector<JoinLink> loadLinks() const { return JoinLinks::parse(loadStatement()); }
 
     static size_t indexOf(const ResultSet& result, const QString& name)
     {

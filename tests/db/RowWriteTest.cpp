@@ -19,6 +19,16 @@ protected:
         ASSERT_EQ(m_load0.rows.size(), 1u);
     }
 
+    // Writes through the load statement's result, as the load dataset does.
+    qint64 insert(const RowValues& values)
+    {
+        return m_connection.insertRow(m_load0.columns, values, loadLinks());
+    }
+    void update(const RowValues& original, const RowValues& current)
+    {
+        m_connection.updateRow(m_load0.columns, original, current, loadLinks());
+    }
+
     // The load row as read, with one column set to a new value.
     RowValues changed(const QString& column, const QVariant& value) const
     {
@@ -43,12 +53,10 @@ protected:
 TEST_F(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
 {
     RowValues values(m_load0.columns.size());
-    std::vector<bool> assigned(values.size(), false);
     values[indexOf(m_load0, "Год")] = 2025;
     values[indexOf(m_load0, "Преподаватель")] = m_teacher;
-    assigned[indexOf(m_load0, "Год")] = assigned[indexOf(m_load0, "Преподаватель")] = true;
 
-    const qint64 key = m_connection.insertRow(m_load0.columns, values, assigned);
+    const qint64 key = insert(values);
     EXPECT_EQ(m_db.scalar("SELECT Год FROM Тарвело WHERE Код = ?", {key}).toLongLong(), 2025);
     EXPECT_FALSE(m_db.scalar("SELECT Семестр FROM Тарвело WHERE Код = ?", {key}).isValid());
 
@@ -57,7 +65,7 @@ TEST_F(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
     stored[indexOf(m_load0, "Код")] = key;
     RowValues edited = stored;
     edited[indexOf(m_load0, "Семестр")] = 2;
-    m_connection.updateRow(m_load0.columns, stored, edited);
+    update(stored, edited);
     EXPECT_EQ(m_db.scalar("SELECT Семестр FROM Тарвело WHERE Код = ?", {key}).toLongLong(), 2);
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 2);
 
@@ -65,27 +73,47 @@ TEST_F(RowWriteTest, NewRowGetsItsKeyAtOnceAndLaterChangesReachThatRow)
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 1);
 }
 
-TEST_F(RowWriteTest, InsertLeavesJoinedColumnsAlone)
+// Hours typed into a new row belong to its discipline: stored with the row, or neither is stored.
+TEST_F(RowWriteTest, JoinedColumnOfANewRowIsWrittenWithItOrNotAtAll)
 {
     RowValues values(m_load0.columns.size());
-    std::vector<bool> assigned(values.size(), true);
-    values[indexOf(m_load0, "Код")] = QVariant();
-    assigned[indexOf(m_load0, "Код")] = false;
     values[indexOf(m_load0, "Дисциплина")] = m_discipline;
     values[indexOf(m_load0, "Преподаватель")] = m_teacher;
-    values[indexOf(m_load0, "Часы")] = 1000;
+    values[indexOf(m_load0, "Часы")] = 99;
+    RowValues read(values.size());
+    read[indexOf(m_load0, "Часы")] = 72; // the discipline's hours as read when it was chosen
 
-    const qint64 key = m_connection.insertRow(m_load0.columns, values, assigned);
-    EXPECT_EQ(m_db.scalar("SELECT Дисциплина FROM Тарвело WHERE Код = ?", {key}).toLongLong(), m_discipline);
-    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 72);
+    const qint64 key = m_connection.rowWriter(m_load0.columns, loadLinks()).insert(read, values);
+    EXPECT_EQ(m_db.scalar("SELECT Дисциплина FROM Тарвело WHERE Код = ?", {key}).toLongLong(),
+              m_discipline);
+    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 99);
+
+    // Another copy changed the hours meanwhile: neither the row nor the hours are stored.
+    m_db.exec("UPDATE Дисциплина SET Часы = 80");
+    read[indexOf(m_load0, "Часы")] = 99;
+    values[indexOf(m_load0, "Часы")] = 100;
+    expectConflict(
+        [&] { m_connection.rowWriter(m_load0.columns, loadLinks()).insert(read, values); });
+
+    // Without a discipline the hours have nowhere to go: refused before anything is stored.
+    values[indexOf(m_load0, "Дисциплина")] = QVariant();
+    try {
+        insert(values);
+        FAIL() << "inserted";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Поле «Часы» нельзя изменить: строка не связана "
+                                                  "ни с одной строкой таблицы «Дисциплина»"));
+    }
+    EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 2);
+    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 80);
 }
 
 TEST_F(RowWriteTest, EmptyOriginalValuesStillFindTheRow)
 {
     // Семестр is NULL as read: "= NULL" would match nothing.
-    m_connection.updateRow(m_load0.columns, m_load0.rows[0], changed("Проведено", 40));
+    update(m_load0.rows[0], changed("Проведено", 40));
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 40);
-    m_connection.updateRow(m_load0.columns, changed("Проведено", 40), changed("Семестр", 1));
+    update(changed("Проведено", 40), changed("Семестр", 1));
     EXPECT_EQ(m_db.scalar("SELECT Семестр FROM Тарвело").toLongLong(), 1);
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 30);
 }
@@ -93,7 +121,7 @@ TEST_F(RowWriteTest, EmptyOriginalValuesStillFindTheRow)
 TEST_F(RowWriteTest, UnchangedRowWritesNothing)
 {
     m_db.exec("UPDATE Тарвело SET Проведено = 99");
-    EXPECT_NO_THROW(m_connection.updateRow(m_load0.columns, m_load0.rows[0], m_load0.rows[0]));
+    EXPECT_NO_THROW(update(m_load0.rows[0], m_load0.rows[0]));
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 99);
 }
 
@@ -112,26 +140,27 @@ void PrintTo(const ConcurrentChange& change, std::ostream* out)
     *out << change.name;
 }
 
-class ConcurrentChangeTest : public RowWriteTest, public ::testing::WithParamInterface<ConcurrentChange> {};
+class ConcurrentChangeTest : public RowWriteTest,
+                             public ::testing::WithParamInterface<ConcurrentChange> {};
 
 TEST_P(ConcurrentChangeTest, LaterSaveFailsAndLeavesTheOtherCopysRow)
 {
     const ConcurrentChange& change = GetParam();
     m_db.exec(QString::fromUtf8(change.otherSql));
-    expectConflict([&] {
-        m_connection.updateRow(m_load0.columns, m_load0.rows[0], changed(QString::fromUtf8(change.column), change.value));
-    });
+    expectConflict(
+        [&] { update(m_load0.rows[0], changed(QString::fromUtf8(change.column), change.value)); });
     EXPECT_EQ(m_db.scalar(QString::fromUtf8(change.checkSql)), change.expected);
 }
 
 const ConcurrentChange concurrentChanges[] = {
-    {"SameColumn", "UPDATE Тарвело SET Проведено = 50", "Проведено", 40, "SELECT Проведено FROM Тарвело",
-     QVariant(qint64(50))},
-    {"OtherColumn", "UPDATE Тарвело SET Год = 2030", "Проведено", 40, "SELECT Проведено FROM Тарвело",
-     QVariant(qint64(30))},
-    {"FromNullToValue", "UPDATE Тарвело SET Семестр = 2", "Проведено", 40, "SELECT Проведено FROM Тарвело",
-     QVariant(qint64(30))},
-    {"RowDeleted", "DELETE FROM Тарвело", "Проведено", 40, "SELECT count(*) FROM Тарвело", QVariant(qint64(0))},
+    {"SameColumn", "UPDATE Тарвело SET Проведено = 50", "Проведено", 40,
+     "SELECT Проведено FROM Тарвело", QVariant(qint64(50))},
+    {"OtherColumn", "UPDATE Тарвело SET Год = 2030", "Проведено", 40,
+     "SELECT Проведено FROM Тарвело", QVariant(qint64(30))},
+    {"FromNullToValue", "UPDATE Тарвело SET Семестр = 2", "Проведено", 40,
+     "SELECT Проведено FROM Тарвело", QVariant(qint64(30))},
+    {"RowDeleted", "DELETE FROM Тарвело", "Проведено", 40, "SELECT count(*) FROM Тарвело",
+     QVariant(qint64(0))},
     {"JoinedHours", "UPDATE Дисциплина SET Часы = 80", "Часы", 90, "SELECT Часы FROM Дисциплина",
      QVariant(qint64(80))},
 };
@@ -152,11 +181,14 @@ TEST_F(RowWriteTest, DeleteOfAVanishedOrChangedRowFails)
 TEST_F(RowWriteTest, ChangedJoinedColumnIsWrittenToItsOwnTable)
 {
     m_db.exec("INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Геометрия', 72)");
-    m_connection.updateRow(m_load0.columns, m_load0.rows[0], changed("Часы", 108));
-    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина WHERE Код = ?", {m_discipline}).toLongLong(), 108);
-    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина WHERE Дисциплина = 'Геометрия'").toLongLong(), 72);
-    EXPECT_EQ(m_db.rows("SELECT * FROM Тарвело").at(0),
-              (QVariantList{m_load, qint64(2024), QVariant(), m_discipline, m_teacher, qint64(30)}));
+    update(m_load0.rows[0], changed("Часы", 108));
+    EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина WHERE Код = ?", {m_discipline}).toLongLong(),
+              108);
+    EXPECT_EQ(
+        m_db.scalar("SELECT Часы FROM Дисциплина WHERE Дисциплина = 'Геометрия'").toLongLong(), 72);
+    EXPECT_EQ(
+        m_db.rows("SELECT * FROM Тарвело").at(0),
+        (QVariantList{m_load, qint64(2024), QVariant(), m_discipline, m_teacher, qint64(30)}));
 }
 
 // The row's own part and the joined part are written together or not at all.
@@ -164,7 +196,7 @@ TEST_F(RowWriteTest, TwoTableSaveIsWholeOrNothing)
 {
     RowValues edited = changed("Проведено", 45);
     edited[indexOf(m_load0, "Часы")] = 90;
-    m_connection.updateRow(m_load0.columns, m_load0.rows[0], edited);
+    update(m_load0.rows[0], edited);
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 45);
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 90);
 
@@ -172,7 +204,7 @@ TEST_F(RowWriteTest, TwoTableSaveIsWholeOrNothing)
     RowValues again = edited;
     again[indexOf(m_load0, "Проведено")] = 50;
     again[indexOf(m_load0, "Часы")] = 95;
-    expectConflict([&] { m_connection.updateRow(m_load0.columns, edited, again); });
+    expectConflict([&] { update(edited, again); });
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 45);
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 100);
 }
@@ -187,7 +219,8 @@ TEST_F(RowWriteTest, JoinedColumnOfARowWithoutItsJoinedRowCannotBeChanged)
         m_connection.updateRow(load.columns, load.rows[0], edited);
         FAIL() << "written";
     } catch (const EEngineError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("«Дисциплина»"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("«Дисциплина»")))
+            << error.message().toStdString();
     }
     EXPECT_EQ(m_db.scalar("SELECT Часы FROM Дисциплина").toLongLong(), 72);
 }
@@ -198,7 +231,8 @@ TEST_F(RowWriteTest, ResultWithoutKeyCannotBeWritten)
     RowValues edited = names.rows[0];
     edited[0] = QStringLiteral("Петров");
     EXPECT_THROW(m_connection.updateRow(names.columns, names.rows[0], edited), EEngineError);
-    EXPECT_EQ(m_db.scalar("SELECT ФИО FROM Преподаватель").toString(), QStringLiteral("Иванов Пётр Сергеевич"));
+    EXPECT_EQ(m_db.scalar("SELECT ФИО FROM Преподаватель").toString(),
+              QStringLiteral("Иванов Пётр Сергеевич"));
 }
 
 TEST_F(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
@@ -210,7 +244,9 @@ TEST_F(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
     } catch (const EEngineError& error) {
         EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
         EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
-        EXPECT_EQ(error.message(), QStringLiteral("Строку нельзя удалить: на неё ссылаются строки таблицы «Тарвело»"));
+        EXPECT_EQ(
+            error.message(),
+            QStringLiteral("Строку нельзя удалить: на неё ссылаются строки таблицы «Тарвело»"));
     }
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 1);
 
@@ -222,23 +258,23 @@ TEST_F(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
 TEST_F(RowWriteTest, ReferenceToAMissingRowNamesItsTable)
 {
     RowValues values(m_load0.columns.size());
-    std::vector<bool> assigned(values.size(), false);
     values[indexOf(m_load0, "Преподаватель")] = 999;
-    assigned[indexOf(m_load0, "Преподаватель")] = true;
     try {
-        m_connection.insertRow(m_load0.columns, values, assigned);
+        insert(values);
         FAIL() << "inserted";
     } catch (const EEngineError& error) {
         EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
         EXPECT_EQ(error.message(),
-                  QStringLiteral("Строка ссылается на строку таблицы «Преподаватель», которой не существует"));
+                  QStringLiteral(
+                      "Строка ссылается на строку таблицы «Преподаватель», которой не существует"));
     }
     try {
-        m_connection.updateRow(m_load0.columns, m_load0.rows[0], changed("Дисциплина", 999));
+        update(m_load0.rows[0], changed("Дисциплина", 999));
         FAIL() << "updated";
     } catch (const EEngineError& error) {
         EXPECT_EQ(error.message(),
-                  QStringLiteral("Строка ссылается на строку таблицы «Дисциплина», которой не существует"));
+                  QStringLiteral(
+                      "Строка ссылается на строку таблицы «Дисциплина», которой не существует"));
     }
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 1);
     EXPECT_EQ(m_db.scalar("SELECT Дисциплина FROM Тарвело").toLongLong(), m_discipline);
@@ -248,16 +284,18 @@ TEST_F(RowWriteTest, ReferenceToAMissingRowNamesItsTable)
 TEST(RowWriteNames, OddTableAndColumnNamesAreQuoted)
 {
     TempDatabase db;
-    db.exec(R"(CREATE TABLE "Та""бли ца" (Код INTEGER PRIMARY KEY AUTOINCREMENT, "Имя ""в"" кавычках" TEXT))");
+    db.exec(
+        R"(CREATE TABLE "Та""бли ца" (Код INTEGER PRIMARY KEY AUTOINCREMENT, "Имя ""в"" кавычках" TEXT))");
     TADOConnection connection;
     connection.ConnectionString = db.connectionString();
     Statement statement = connection.prepare(R"(SELECT * FROM "Та""бли ца")");
     const std::vector<ColumnInfo> columns = statement.columns();
-    const qint64 key = connection.insertRow(columns, {QVariant(), QStringLiteral("O'Brien")}, {false, true});
+    const qint64 key = connection.insertRow(columns, {QVariant(), QStringLiteral("O'Brien")});
     const RowValues stored{key, QStringLiteral("O'Brien")};
     const RowValues edited{key, QStringLiteral("\"; DROP TABLE x; --")};
     connection.updateRow(columns, stored, edited);
-    EXPECT_EQ(db.scalar(R"(SELECT "Имя ""в"" кавычках" FROM "Та""бли ца")").toString(), edited[1].toString());
+    EXPECT_EQ(db.scalar(R"(SELECT "Имя ""в"" кавычках" FROM "Та""бли ца")").toString(),
+              edited[1].toString());
     connection.deleteRow(columns, edited);
     EXPECT_EQ(db.scalar(R"(SELECT count(*) FROM "Та""бли ца")").toLongLong(), 0);
 }

@@ -15,7 +15,13 @@ struct sqlite3;
 
 class TempDatabase {
 public:
-    explicit TempDatabase(const QString& fileName = QStringLiteral("db.mdb"));
+    enum class Schema {
+        ours, // the program's own schema: declared references, indexes
+        bare, // the three tables and their columns alone: no declared references, no indexes
+    };
+
+    explicit TempDatabase(Schema schema = Schema::ours,
+                          const QString& fileName = QStringLiteral("db.mdb"));
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
