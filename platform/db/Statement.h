@@ -30,6 +30,8 @@ public:
     // false until reset().
     bool step();
     RowValues row() const;
+    // The same into `values`, which keeps its storage from row to row.
+    void readRow(RowValues& values) const;
     void reset();
     // Steps to the end, copying every row out, then resets the statement.
     std::vector<RowValues> fetchAll();
