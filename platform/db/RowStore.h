@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a result held compactly: every row a run of 8-byte cells, one per column, with a
 // one-byte kind per cell; 64-bit integers and reals sit in the cell itself, any other value
-// (text, bytes) in a side list that the cell indexes; a value comes back as the type it went in. Values go in and out one cell or one row at a
-// time as QVariant, so a large result costs little more to hold, and to free, than its numbers.
+// (text, bytes) in a side list that the cell indexes; a value comes back as the type it went in.
+// Values go in and out one cell or one row at a time as QVariant, so a large result costs little
+// more to hold, and to free, than its numbers.
 
 #include "ResultSet.h"
 
