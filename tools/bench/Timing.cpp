@@ -5,17 +5,34 @@
 #include <cstdio>
 #include <vector>
 
-double medianMs(int runs, const std::function<void()>& once)
+namespace {
+
+double timedMs(const std::function<void()>& once)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
+    QElapsedTimer timer;
+    timer.start();
+    once();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+} // namespace
+
+std::pair<double, double> medianPairMs(int runs, const std::function<void()>& ours,
+                                       const std::function<void()>& raw)
+{
+    std::vector<double> oursMs;
+    std::vector<double> rawMs;
+    for (int i = 0; i < runs; ++i) {
+        oursMs.push_back(timedMs(ours));
+        rawMs.push_back(timedMs(raw));
+    }
+    return {median(oursMs), median(rawMs)};
 }
 
 void report(const char* operation, const QString& size, double ours, double raw)

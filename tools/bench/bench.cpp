@@ -47,13 +47,13 @@ QString loadStatement(qint64 teacher)
         .arg(teacher);
 }
 
+// Each operation and its raw counterpart take turns (see medianPairMs).
 void measure(const BenchSize& size, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/db.mdb");
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
 
-    const double startupOurs = medianMs(runs, [] { makeModule(); });
-    const double startupRaw = medianMs(runs, [&] {
+    const auto [startupOurs, startupRaw] = medianPairMs(runs, [] { makeModule(); }, [&] {
         RawSqlite raw(path);
         std::vector<std::vector<RawSqlite::Value>> teachers;
         raw.fetch(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"), {},
@@ -66,49 +66,52 @@ void measure(const BenchSize& size, const QString& folder)
     std::unique_ptr<TDataModule2> module = makeModule();
     RawSqlite raw(path);
     TADOQuery& teachers = *module->Prepod;
-    std::vector<qint64> visited;
-    const double switchOurs = medianMs(41, [&] {
-        teachers.next();
-        visited.push_back(module->PrepodКод->value().toLongLong());
-    });
-    size_t next = 0;
-    const double switchRaw = medianMs(41, [&] { raw.fetch(loadStatement(visited[next++ % visited.size()])); });
+    const auto [switchOurs, switchRaw] = medianPairMs(
+        41, [&] { teachers.next(); },
+        [&] { raw.fetch(loadStatement(module->PrepodКод->value().toLongLong())); });
     report("switch", size.name, switchOurs, switchRaw);
 
-    const double searchOurs = medianMs(runs, [&] {
-        teachers.SQL.setText(kSearchLines);
-        teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
-        teachers.open();
-    });
     QString searchText = kSearchLines.join(QStringLiteral("\r\n"));
-    const double searchRaw = medianMs(runs, [&] {
-        raw.fetch(searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?")),
-                  {QLatin1Char('%') + kSearchText + QLatin1Char('%')});
-    });
+    searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?"));
+    const auto [searchOurs, searchRaw] = medianPairMs(
+        runs,
+        [&] {
+            teachers.SQL.setText(kSearchLines);
+            teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
+            teachers.open();
+        },
+        [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
     report("search", size.name, searchOurs, searchRaw);
 
-    int conducted = 0;
-    const double postOurs = medianMs(runs, [&] {
-        module->Tarvelo->edit();
-        module->TarveloProvedeno->setValue(++conducted);
-        module->Tarvelo->post();
-    });
-    // The same optimistic update the program makes: the changed column, the key and every
-    // original value of the row's own table.
+    // Raw SQLite makes the same optimistic update the program makes (the changed column, the key
+    // and every original value of the row's own table) on the next load row, so that the two do
+    // not meet on one row.
+    TDataSet& loads = *module->Tarvelo;
+    if (loads.recordCount() < 2)
+        throw std::runtime_error("the first teacher found has fewer than two load rows");
     QVariantList original;
-    for (TField* field : {static_cast<TField*>(module->TarveloКод), static_cast<TField*>(module->TarveloГод),
-                          static_cast<TField*>(module->TarveloСеместр), static_cast<TField*>(module->TarveloДисциплина),
-                          static_cast<TField*>(module->TarveloПреподаватель)})
-        original.append(field->value());
-    const double postRaw = medianMs(runs, [&] {
-        QVariantList values = {conducted + 1, original[0]};
-        values += original;
-        values.append(conducted++);
-        raw.execute(QStringLiteral("UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS ? AND "
-                                   "\"Год\" IS ? AND \"Семестр\" IS ? AND \"Дисциплина\" IS ? AND "
-                                   "\"Преподаватель\" IS ? AND \"Проведено\" IS ?"),
-                    values);
-    });
+    for (const char* name : {"Код", "Год", "Семестр", "Дисциплина", "Преподаватель"})
+        original.append(loads.valueAt(1, loads.fieldByName(QString::fromUtf8(name))));
+    qint64 rawConducted = loads.valueAt(1, module->TarveloProvedeno).toLongLong();
+    int conducted = 0;
+    const auto [postOurs, postRaw] = medianPairMs(
+        runs,
+        [&] {
+            loads.edit();
+            module->TarveloProvedeno->setValue(++conducted);
+            loads.post();
+        },
+        [&] {
+            QVariantList values = {rawConducted + 1, original[0]};
+            values += original;
+            values.append(rawConducted++);
+            if (raw.execute(QStringLiteral("UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS ? AND "
+                                           "\"Год\" IS ? AND \"Семестр\" IS ? AND \"Дисциплина\" IS ? AND "
+                                           "\"Преподаватель\" IS ? AND \"Проведено\" IS ?"),
+                            values)
+                != 1)
+                throw std::runtime_error("the raw update changed no row");
+        });
     report("post", size.name, postOurs, postRaw);
 }
 
@@ -132,15 +135,17 @@ void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 hea
     const int neighbourRow = heavyRow > 0 ? heavyRow - 1 : heavyRow + 1;
     teachers.moveTo(neighbourRow);
     const qint64 neighbour = module->PrepodКод->value().toLongLong();
-    const double ours = medianMs(5, [&] {
-        teachers.moveTo(heavyRow);
-        teachers.moveTo(neighbourRow);
-    });
     RawSqlite raw(folder + QStringLiteral("/db.mdb"));
-    const double rawMs = medianMs(5, [&] {
-        raw.fetch(loadStatement(heavyTeacher));
-        raw.fetch(loadStatement(neighbour));
-    });
+    const auto [ours, rawMs] = medianPairMs(
+        5,
+        [&] {
+            teachers.moveTo(heavyRow);
+            teachers.moveTo(neighbourRow);
+        },
+        [&] {
+            raw.fetch(loadStatement(heavyTeacher));
+            raw.fetch(loadStatement(neighbour));
+        });
     report("switch", size.name, ours, rawMs);
 }
 
