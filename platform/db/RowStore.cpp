@@ -103,8 +103,9 @@ void RowStore::setRow(size_t row, const RowValues& values)
 
 void RowStore::put(size_t cell, const QVariant& value)
 {
-    // A text overwritten leaves its old entry in the side list until the rows are cleared:
-    // only edits overwrite, one row at a time.
+    // A text overwritten by a text takes its entry over; one overwritten by a number or an
+    // empty value, or in a row erased, keeps its entry until the rows are cleared: only edits
+    // and deletes do that, one row at a time.
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
