@@ -163,7 +163,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     RowStore m_rows; // data values by column, then lookup and calculated values
     std::vector<bool> m_calculated; // per row: its lookup and calculated values are computed
-    RowValues m_edit;     // the row in hand while editing or inserting
+    RowValues m_edit; // the row in hand while editing or inserting
     RowValues m_original; // the current row as read, while editing
     int m_current = -1;
     bool m_bof = true;
