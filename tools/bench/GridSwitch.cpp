@@ -18,7 +18,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -63,15 +62,6 @@ void pressDown(QWidget* target)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
     QCoreApplication::sendEvent(target, &release);
-}
-
-// All the work of a switch is done on this thread (offscreen painting, SQLite reading from the
-// page cache), so its CPU time measures the work alone, whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // A window's teacher list taking Down keys, timed until its load rows are painted.

@@ -3,12 +3,18 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-double timedMs(const std::function<void()>& once)
+double timedMs(Clock clock, const std::function<void()>& once)
 {
+    if (clock == Clock::threadCpu) {
+        const double start = threadCpuMs();
+        once();
+        return threadCpuMs() - start;
+    }
     QElapsedTimer timer;
     timer.start();
     once();
@@ -23,14 +29,21 @@ double median(std::vector<double> times)
 
 } // namespace
 
-std::pair<double, double> medianPairMs(int runs, const std::function<void()>& ours,
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+std::pair<double, double> medianPairMs(Clock clock, int runs, const std::function<void()>& ours,
                                        const std::function<void()>& raw)
 {
     std::vector<double> oursMs;
     std::vector<double> rawMs;
     for (int i = 0; i < runs; ++i) {
-        oursMs.push_back(timedMs(ours));
-        rawMs.push_back(timedMs(raw));
+        oursMs.push_back(timedMs(clock, ours));
+        rawMs.push_back(timedMs(clock, raw));
     }
     return {median(oursMs), median(rawMs)};
 }

@@ -47,13 +47,14 @@ QString loadStatement(qint64 teacher)
         .arg(teacher);
 }
 
-// Each operation and its raw counterpart take turns (see medianPairMs).
+// Each operation and its raw counterpart take turns (see medianPairMs); reads are timed on the
+// thread's CPU clock, the save on the wall (see Clock).
 void measure(const BenchSize& size, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/db.mdb");
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
 
-    const auto [startupOurs, startupRaw] = medianPairMs(runs, [] { makeModule(); }, [&] {
+    const auto [startupOurs, startupRaw] = medianPairMs(Clock::threadCpu, runs, [] { makeModule(); }, [&] {
         RawSqlite raw(path);
         std::vector<std::vector<RawSqlite::Value>> teachers;
         raw.fetch(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"), {},
@@ -67,14 +68,14 @@ void measure(const BenchSize& size, const QString& folder)
     RawSqlite raw(path);
     TADOQuery& teachers = *module->Prepod;
     const auto [switchOurs, switchRaw] = medianPairMs(
-        41, [&] { teachers.next(); },
+        Clock::threadCpu, 41, [&] { teachers.next(); },
         [&] { raw.fetch(loadStatement(module->PrepodКод->value().toLongLong())); });
     report("switch", size.name, switchOurs, switchRaw);
 
     QString searchText = kSearchLines.join(QStringLiteral("\r\n"));
     searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?"));
     const auto [searchOurs, searchRaw] = medianPairMs(
-        runs,
+        Clock::threadCpu, runs,
         [&] {
             teachers.SQL.setText(kSearchLines);
             teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
@@ -95,7 +96,7 @@ void measure(const BenchSize& size, const QString& folder)
     qint64 rawConducted = loads.valueAt(1, module->TarveloProvedeno).toLongLong();
     int conducted = 0;
     const auto [postOurs, postRaw] = medianPairMs(
-        runs,
+        Clock::wall, runs,
         [&] {
             loads.edit();
             module->TarveloProvedeno->setValue(++conducted);
@@ -137,7 +138,7 @@ void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 hea
     const qint64 neighbour = module->PrepodКод->value().toLongLong();
     RawSqlite raw(folder + QStringLiteral("/db.mdb"));
     const auto [ours, rawMs] = medianPairMs(
-        5,
+        Clock::threadCpu, 5,
         [&] {
             teachers.moveTo(heavyRow);
             teachers.moveTo(neighbourRow);
