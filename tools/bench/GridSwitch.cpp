@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kWarmUpKeys = 3;
 constexpr int kMeasuredKeys = 41;
+constexpr int kSettlingRounds = 3;
 
 // Counts the paint events of one widget.
 class PaintWatch : public QObject {
@@ -74,6 +75,10 @@ public:
         const double start = threadCpuMs();
         pressDown(m_keys);
         m_watch.waitForPaint();
+        // Work the window left for later (zero timers, posted events: a header's delayed
+        // layout) is its own and is counted here, not in the other window's next switch.
+        for (int i = 0; i < kSettlingRounds; ++i)
+            QCoreApplication::processEvents();
         return threadCpuMs() - start;
     }
 
