@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "DBGridCellPainter.h"
 #include "DBGridKeys.h"
 #include "DBGridModel.h"
 #include "ErrorDisplay.h"
@@ -48,7 +49,15 @@ void DBGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
 void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (DBGridCellPainter::canPaint(text)) {
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        DBGridCellPainter::paint(*painter, option, text,
+                                 alignment.isValid() ? alignment.value<Qt::Alignment>()
+                                                     : option.displayAlignment);
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
     const TDBGridOptions options = m_grid.options();
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));

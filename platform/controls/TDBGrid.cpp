@@ -46,7 +46,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
 
-    connect(m_model, &DBGridModel::columnsBound, this, &TDBGrid::applyColumnLayout);
+    connect(m_model, &DBGridModel::columnsBound, this, &TDBGrid::columnsBound);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { columnResized(column, newSize); });
     connect(qApp, &QApplication::focusChanged, this, &TDBGrid::focusChanged);
@@ -398,6 +398,14 @@ void TDBGrid::applyOptions()
     viewport()->update();
 }
 
+void TDBGrid::columnsBound()
+{
+    if (m_columnLayout.needed(*m_model, activeDataSet() != nullptr))
+        applyColumnLayout();
+    else
+        syncCurrent();
+}
+
 void TDBGrid::applyColumnLayout()
 {
     const int count = m_model->columnCount();
@@ -417,6 +425,7 @@ void TDBGrid::applyColumnLayout()
         horizontalHeader()->resizeSection(column, stored > 0 ? stored : defaultColumnWidth(column));
     }
     m_applyingLayout = false;
+    m_columnLayout.laidOut(*m_model);
     if (m_column >= count)
         m_column = 0;
     syncCurrent();

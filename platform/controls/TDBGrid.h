@@ -8,6 +8,7 @@
 // keyboard), the delegates (cell editors and drawing) and DBGridIndicator (the row marks).
 // Errors of the grid's own actions are shown through ErrorDisplay; none leaves an event handler.
 
+#include "DBGridColumnLayout.h"
 #include "TComponent.h"
 #include "TDBGridColumn.h"
 #include "TSet.h"
@@ -131,6 +132,8 @@ private:
     void guarded(const std::function<void()>& action);
 
     void applyOptions();
+    // The model bound its columns anew: lays them out again only when that changes their layout.
+    void columnsBound();
     void applyColumnLayout();
     void applyRowHeight();
     int defaultColumnWidth(int column) const;
@@ -150,4 +153,5 @@ private:
     QPersistentModelIndex m_editIndex;
     bool m_editorModified = false;
     bool m_applyingLayout = false;
+    DBGridColumnLayout m_columnLayout;
 };

@@ -25,6 +25,8 @@ public:
     // false until reset().
     virtual bool step() = 0;
     virtual RowValues row() const = 0;
+    // The same into `values`, which keeps its storage from row to row.
+    virtual void readRow(RowValues& values) const = 0;
     virtual void reset() = 0;
     // Steps to the end, copying every row out, then resets the statement.
     virtual std::vector<RowValues> fetchAll() = 0;

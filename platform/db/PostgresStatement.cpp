@@ -383,6 +383,11 @@ RowValues PostgresStatement::row() const
     return rowOf(m_pending.get(), int(m_position - 1));
 }
 
+void PostgresStatement::readRow(RowValues& values) const
+{
+    values = row();
+}
+
 void PostgresStatement::reset()
 {
     // The columns stay described, as the embedded engine's do after a reset.

@@ -47,6 +47,7 @@ public:
     std::vector<ColumnInfo> columns() const override { return m_columns; }
     bool step() override;
     RowValues row() const override;
+    void readRow(RowValues& values) const override;
     void reset() override;
     std::vector<RowValues> fetchAll() override;
 

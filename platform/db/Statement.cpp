@@ -213,13 +213,18 @@ bool Statement::step()
 
 RowValues Statement::row() const
 {
+    RowValues values;
+    readRow(values);
+    return values;
+}
+
+void Statement::readRow(RowValues& values) const
+{
     sqlite3_stmt* stmt = m_stmt.get();
     const int count = sqlite3_column_count(stmt);
-    RowValues values;
-    values.reserve(size_t(count));
+    values.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        values.push_back(columnValue(stmt, i));
-    return values;
+        values[size_t(i)] = columnValue(stmt, i);
 }
 
 void Statement::reset()

@@ -31,6 +31,7 @@ public:
     // false until reset().
     bool step() override;
     RowValues row() const override;
+    void readRow(RowValues& values) const override;
     void reset() override;
     // Steps to the end, copying every row out, then resets the statement.
     std::vector<RowValues> fetchAll() override;

@@ -52,7 +52,7 @@ void TADOQuery::refreshWithoutWaiting()
     refresh();
 }
 
-bool TADOQuery::openCursor(ResultSet& result)
+bool TADOQuery::openCursor(HeldResult& result)
 {
     if (!Connection)
         throw EDatabaseError(
@@ -70,15 +70,24 @@ bool TADOQuery::openCursor(ResultSet& result)
     }
     // The columns are described after the first step, when the engine has prepared the
     // statement for the schema as it is now.
-    std::vector<RowValues> rows;
-    if (statement->step())
-        rows.push_back(statement->row());
+    RowValues values;
+    const bool any = statement->step();
+    if (any)
+        statement->readRow(values);
     std::vector<ColumnInfo> described = statement->columns();
     bindFields(described);
     if (generation != openGeneration())
         return false;
-    while (statement->step())
-        rows.push_back(statement->row());
+    // Each row goes straight into the compact rows, room left for the lookup and calculated
+    // values, so that no copy of the whole result is ever held as variants.
+    RowStore rows(rowWidth());
+    if (any) {
+        rows.append(values);
+        while (statement->step()) {
+            statement->readRow(values);
+            rows.append(values);
+        }
+    }
     statement->reset();
     m_links = JoinLinks::parse(text);
     m_savedJoined.clear();
@@ -193,7 +202,7 @@ void TADOQuery::storedRowsChanged(const std::vector<StoredRowChange>& changes, b
             continue;
         }
         for (int row = 0; row < recordCount(); ++row)
-            if (sameValue(rowValues(row)[matchColumn], change.key))
+            if (sameValue(heldValue(row, matchColumn), change.key))
                 storedValuesChanged(row, values);
     }
 }

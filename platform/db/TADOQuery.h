@@ -39,7 +39,7 @@ public:
     void storedRowsChanged(const std::vector<StoredRowChange>& changes, bool ownSave);
 
 protected:
-    bool openCursor(ResultSet& result) override;
+    bool openCursor(HeldResult& result) override;
     void closeCursor() override;
     void writeInsert(const RowValues& original, RowValues& row) override;
     void writeUpdate(const RowValues& original, RowValues& row) override;

@@ -88,7 +88,7 @@ void TDataSet::open()
     if (active())
         return;
     const unsigned generation = ++m_openGeneration;
-    ResultSet result;
+    HeldResult result;
     try {
         if (!openCursor(result) || generation != m_openGeneration)
             return; // an opening nested in this one took its place
@@ -110,20 +110,21 @@ void TDataSet::refresh()
     }
     checkBrowseMode();
     const unsigned generation = m_openGeneration;
-    ResultSet result;
+    HeldResult result;
     if (!openCursor(result) || generation != m_openGeneration)
         return;
     takeRows(result);
     dataEvent(TDataEvent::deDataSetChange);
 }
 
-void TDataSet::takeRows(ResultSet& result)
+void TDataSet::takeRows(HeldResult& result)
 {
+    // Lookup and calculated values are computed when a row is first read, not here: a large
+    // result costs no more to open than its rows.
     m_rows = std::move(result.rows);
-    for (RowValues& row : m_rows) {
-        row.resize(bufferSize());
-        calculateFields(row);
-    }
+    m_rows.widen(bufferSize());
+    m_calculated.assign(m_rows.size(), false);
+    m_edit.clear();
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -138,6 +139,8 @@ void TDataSet::close()
         return;
     closeCursor();
     m_rows.clear();
+    m_calculated.clear();
+    m_edit.clear();
     m_original.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -227,9 +230,10 @@ void TDataSet::edit()
     checkBrowseMode();
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    m_original = m_rows[static_cast<size_t>(m_current)];
+    m_original = m_rows.row(static_cast<size_t>(m_current));
+    m_edit = m_original;
     m_modified = false;
-    calculateFields(m_rows[static_cast<size_t>(m_current)]);
+    calculateFields(m_edit);
     setState(TDataSetState::dsEdit);
     dataEvent(TDataEvent::deRecordChange);
 }
@@ -254,9 +258,12 @@ void TDataSet::beginNewRow(int position)
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     position = std::clamp(position, 0, recordCount());
-    m_rows.insert(m_rows.begin() + position, RowValues(bufferSize()));
+    m_rows.insert(static_cast<size_t>(position), {});
+    // A new row has empty lookup and calculated values until one of its data fields changes.
+    m_calculated.insert(m_calculated.begin() + position, true);
     m_current = position;
     m_bof = m_eof = false;
+    m_edit = RowValues(bufferSize());
     m_original = RowValues(bufferSize()); // a new row was read as empty
     invalidateIndexes();
     dataEvent(TDataEvent::deRowInserted, nullptr, position);
@@ -270,18 +277,19 @@ void TDataSet::beginNewRow(int position)
 void TDataSet::post()
 {
     updateRecord();
-    RowValues& row = m_rows[static_cast<size_t>(m_current)];
     if (m_state == TDataSetState::dsInsert) {
-        writeInsert(m_original, row);
+        writeInsert(m_original, m_edit);
         invalidateIndexes();
     } else if (m_modified) {
-        writeUpdate(m_original, row);
+        writeUpdate(m_original, m_edit);
         invalidateIndexes();
     }
     m_modified = false;
     m_original.clear();
+    m_rows.setRow(static_cast<size_t>(m_current), m_edit);
+    m_edit.clear();
     setState(TDataSetState::dsBrowse);
-    calculateFields(row);
+    calculateRow(m_current);
     dataEvent(TDataEvent::deDataSetChange);
 }
 
@@ -291,15 +299,17 @@ void TDataSet::cancel()
         return;
     if (m_state == TDataSetState::dsInsert) {
         const int row = m_current;
-        m_rows.erase(m_rows.begin() + row);
+        m_rows.erase(static_cast<size_t>(row));
+        m_calculated.erase(m_calculated.begin() + row);
+        m_edit.clear();
         invalidateIndexes();
         m_current = std::min(row, recordCount() - 1);
         m_bof = m_eof = m_rows.empty();
         dataEvent(TDataEvent::deRowRemoved, nullptr, row);
     } else {
-        RowValues& row = m_rows[static_cast<size_t>(m_current)];
-        row = m_original;
-        calculateFields(row);
+        m_rows.setRow(static_cast<size_t>(m_current), m_original);
+        m_edit.clear();
+        calculateRow(m_current);
     }
     m_modified = false;
     m_original.clear();
@@ -323,8 +333,11 @@ void TDataSet::Delete()
         BeforeDelete(this);
     dataEvent(TDataEvent::deCheckBrowseMode);
     const int row = m_current;
-    writeDelete(m_state == TDataSetState::dsEdit ? m_original : m_rows[static_cast<size_t>(row)]);
-    m_rows.erase(m_rows.begin() + row);
+    writeDelete(m_state == TDataSetState::dsEdit ? m_original
+                                                 : m_rows.row(static_cast<size_t>(row)));
+    m_rows.erase(static_cast<size_t>(row));
+    m_calculated.erase(m_calculated.begin() + row);
+    m_edit.clear();
     invalidateIndexes();
     m_current = std::min(row, recordCount() - 1);
     m_bof = m_eof = m_rows.empty();
@@ -379,9 +392,35 @@ QVariant TDataSet::valueAt(int row, const TField* field) const
 {
     if (row < 0 || row >= recordCount() || field->bufferIndex() < 0)
         return QVariant();
-    const RowValues& buffer = m_rows[static_cast<size_t>(row)];
     const auto index = static_cast<size_t>(field->bufferIndex());
-    return index < buffer.size() ? buffer[index] : QVariant();
+    if (!inHand(row) && field->FieldKind != TFieldKind::fkData && !m_calculated[size_t(row)]) {
+        // Filling the row's cache of computed values changes nothing a caller can see.
+        const_cast<TDataSet*>(this)->calculateRow(row);
+    }
+    return heldValue(row, index);
+}
+
+QVariant TDataSet::heldValue(int row, size_t column) const
+{
+    if (row < 0 || row >= recordCount())
+        return QVariant();
+    if (inHand(row))
+        return column < m_edit.size() ? m_edit[column] : QVariant();
+    return m_rows.value(static_cast<size_t>(row), column);
+}
+
+bool TDataSet::inHand(int row) const
+{
+    return row == m_current && !m_edit.empty();
+}
+
+void TDataSet::calculateRow(int row)
+{
+    m_calculated[size_t(row)] = true;
+    RowValues buffer = m_rows.row(static_cast<size_t>(row));
+    calculateFields(buffer);
+    for (size_t slot = m_columns.size(); slot < buffer.size(); ++slot)
+        m_rows.setValue(static_cast<size_t>(row), slot, buffer[slot]);
 }
 
 QVariant TDataSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField)
@@ -447,7 +486,7 @@ void TDataSet::setFieldValue(TField* field, const QVariant& value)
     if (field->ReadOnly || field->FieldKind == TFieldKind::fkCalculated)
         throw EDatabaseError(
             QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));
-    RowValues& row = m_rows[static_cast<size_t>(m_current)];
+    RowValues& row = m_edit;
     if (field->FieldKind == TFieldKind::fkData) {
         RowValues written = row;
         RowValues original = m_original;
@@ -469,21 +508,29 @@ void TDataSet::storedValuesChanged(int row, const std::vector<std::pair<size_t, 
 {
     if (row < 0 || row >= recordCount())
         return;
-    RowValues& buffer = m_rows[static_cast<size_t>(row)];
-    const bool inHand = editing() && row == m_current && m_original.size() == buffer.size();
-    for (const auto& [column, value] : values) {
-        if (column >= buffer.size())
-            continue;
-        if (inHand) {
-            if (sameValue(buffer[column], m_original[column]))
+    if (inHand(row)) {
+        RowValues& buffer = m_edit;
+        const bool tracked = m_original.size() == buffer.size();
+        for (const auto& [column, value] : values) {
+            if (column >= buffer.size())
+                continue;
+            if (tracked) {
+                if (sameValue(buffer[column], m_original[column]))
+                    buffer[column] = value;
+                m_original[column] = value;
+            } else {
                 buffer[column] = value;
-            m_original[column] = value;
-        } else {
-            buffer[column] = value;
+            }
         }
+        invalidateIndexes();
+        calculateFields(buffer);
+    } else {
+        for (const auto& [column, value] : values)
+            m_rows.setValue(static_cast<size_t>(row), column, value);
+        invalidateIndexes();
+        if (m_calculated[size_t(row)])
+            calculateRow(row);
     }
-    invalidateIndexes();
-    calculateFields(buffer);
     dataEvent(TDataEvent::deRowChanged, nullptr, row);
 }
 

@@ -2,7 +2,7 @@
 // Rows of a result held in memory, with a current row, editing states and field objects.
 // Subclasses supply the rows and write changes to the engine.
 
-#include "ResultSet.h"
+#include "RowStore.h"
 #include "TComponent.h"
 #include "TDataSource.h"
 
@@ -14,6 +14,12 @@
 #include <vector>
 
 class TField;
+
+// What a dataset's result holds once read: the columns described and the rows, compactly.
+struct HeldResult {
+    std::vector<ColumnInfo> columns;
+    RowStore rows;
+};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
@@ -105,7 +111,7 @@ protected:
     // Fills the result: called by open() while the dataset is still inactive (and by refresh()
     // while it is open). Returns false when a nested open or close replaced this opening (the
     // dataset is then as that left it).
-    virtual bool openCursor(ResultSet& result) = 0;
+    virtual bool openCursor(HeldResult& result) = 0;
     virtual void closeCursor() {}
     // Writes the row (`original` holds what was read, empty values for a new row) and leaves
     // in `row` what is stored now: the key the engine assigned, values read back.
@@ -127,8 +133,11 @@ protected:
     // checking name and type; checks and opens lookups. Throws EDatabaseError.
     void bindFields(const std::vector<ColumnInfo>& columns);
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
-    // The values of a row as held: columns, then lookup and calculated values.
-    const RowValues& rowValues(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // A value of a row as held (the row in hand while editing): columns, then the lookup and
+    // calculated values, which may not be computed yet.
+    QVariant heldValue(int row, size_t column) const;
+    // Values per row: the result's columns, then one for each lookup and calculated field.
+    size_t rowWidth() const { return bufferSize(); }
     void dataEvent(TDataEvent event, TField* field = nullptr, int row = -1);
     // Incremented by every open and close: lets an opening notice that it was superseded.
     unsigned openGeneration() const { return m_openGeneration; }
@@ -136,19 +145,25 @@ protected:
 private:
     void setState(TDataSetState state);
     void calculateFields(RowValues& buffer);
+    // Computes a held row's lookup and calculated values into its cells.
+    void calculateRow(int row);
+    // Whether the row is the one in hand, edited or inserted, whose values are in m_edit.
+    bool inHand(int row) const;
     void beginNewRow(int position);
     void invalidateIndexes();
     size_t bufferSize() const;
     void dropFieldsMadeFromResult();
     // Takes the rows of a result as the dataset's rows, first row current.
-    void takeRows(ResultSet& result);
+    void takeRows(HeldResult& result);
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<TField*> m_fields;
     std::vector<std::unique_ptr<TField>> m_madeFields; // fields made from the result
     std::vector<TDataSource*> m_sources;
     std::vector<ColumnInfo> m_columns;
-    std::vector<RowValues> m_rows; // data values by column, then lookup and calculated values
+    RowStore m_rows; // data values by column, then lookup and calculated values
+    std::vector<bool> m_calculated; // per row: its lookup and calculated values are computed
+    RowValues m_edit; // the row in hand while editing or inserting
     RowValues m_original; // the current row as read, while editing
     int m_current = -1;
     bool m_bof = true;

@@ -38,6 +38,16 @@ const QStringList kNames = {"Алексей", "Борис", "Виктор", "Г�
 const QStringList kSubjects = {"Математический анализ", "Физика", "История", "Философия", "Химия",
                                "Программирование", "Экономика", "Английский язык", "Сопромат"};
 
+sqlite3* openDatabase(const QString& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open the benchmark database");
+    }
+    return db;
+}
+
 } // namespace
 
 void makeBenchDatabase(const QString& path, const BenchSize& size)
@@ -45,9 +55,7 @@ void makeBenchDatabase(const QString& path, const BenchSize& size)
     QFile schema(QStringLiteral(":/schema.sql"));
     if (!schema.open(QIODevice::ReadOnly))
         throw std::runtime_error("the schema resource is missing");
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot create the benchmark database");
+    sqlite3* db = openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec(db, QString::fromUtf8(schema.readAll()));
     exec(db, QStringLiteral("BEGIN"));
     insertMany(db, "INSERT INTO Преподаватель(ФИО) VALUES(?)", size.teachers, [](sqlite3_stmt* s, int i) {
@@ -74,4 +82,28 @@ void makeBenchDatabase(const QString& path, const BenchSize& size)
                });
     exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
+}
+
+qint64 addHeavyTeacher(const QString& path, int loadRows)
+{
+    sqlite3* db = openDatabase(path, SQLITE_OPEN_READWRITE);
+    exec(db, QStringLiteral("BEGIN"));
+    exec(db, QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Иванов Алексей, ставка 200 000 строк')"));
+    const qint64 teacher = sqlite3_last_insert_rowid(db);
+    sqlite3_stmt* count = nullptr;
+    check(db, sqlite3_prepare_v2(db, "SELECT count(*) FROM Дисциплина", -1, &count, nullptr));
+    check(db, sqlite3_step(count));
+    const int disciplines = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    insertMany(db, "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES(?, ?, ?, ?, ?)",
+               loadRows, [&](sqlite3_stmt* s, int i) {
+                   sqlite3_bind_int(s, 1, 2000 + i % 26);
+                   sqlite3_bind_int(s, 2, 1 + i % 2);
+                   sqlite3_bind_int(s, 3, 1 + (i * 17) % disciplines);
+                   sqlite3_bind_int64(s, 4, teacher);
+                   sqlite3_bind_int(s, 5, i % 50);
+               });
+    exec(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+    return teacher;
 }

@@ -12,3 +12,5 @@ struct BenchSize {
 };
 
 void makeBenchDatabase(const QString& path, const BenchSize& size);
+// Adds one teacher with `loadRows` load rows spread over the file's disciplines; returns its key.
+qint64 addHeavyTeacher(const QString& path, int loadRows);

@@ -1,33 +1,34 @@
 // Measures the program's data operations against raw SQLite doing the same work in the same run:
-//   bench [--sizes S,M,L] [--engine postgresql CONNINFO]
+//   bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]
+// prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
+// memory of a fresh process right after making the data module; for H, after moving to the
+// teacher with the very large load). Size H is the L file plus that one teacher.
 // With --engine postgresql the data lives on that server database (its three tables are dropped
 // and made anew for each size, so it must be a database for the benchmark alone) and the
-// baseline is raw libpq.
-// prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
-// memory of a fresh process right after making the data module).
+// baseline is raw libpq; sizes S, M and L are measured there.
 
 #include "BenchDatabase.h"
+#include "ChildProbe.h"
 #include "DatabaseSettings.h"
+#include "Dialogs.h"
+#include "GridSwitch.h"
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
 #include "PostgresSqlText.h"
 #include "RawPostgres.h"
-#include "Dialogs.h"
 #include "RawSqlite.h"
+#include "Timing.h"
 #include "TotalsBench.h"
 #include "Unit2.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,25 +36,6 @@ const QStringList kSearchLines = {QStringLiteral("SELECT Преподавате�
                                   QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
                                   QStringLiteral("ORDER BY Преподаватель.ФИО;")};
 const QString kSearchText = QStringLiteral("иван");
-
-double medianMs(int runs, const std::function<void()>& once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* operation, const QString& size, double ours, double raw)
-{
-    std::printf("%s %s %.3f %.3f %.2f\n", operation, qPrintable(size), ours, raw, ours / raw);
-    std::fflush(stdout);
-}
 
 // The data module made as at start-up in the current folder; fails loudly on any shown error.
 std::unique_ptr<TDataModule2> makeModule()
@@ -75,8 +57,10 @@ QString loadStatement(qint64 teacher)
         .arg(teacher);
 }
 
-// `openRaw` connects the baseline; `rawText` turns a statement into the engine's own text, with
-// "?" for the embedded engine's parameters.
+// Each operation and its raw counterpart take turns (see medianPairMs); reads are timed on the
+// thread's CPU clock, the save on the wall (see Clock). `openRaw` connects the baseline;
+// `rawText` turns a statement into the engine's own text, with "?" for the embedded engine's
+// parameters.
 template <class Raw>
 void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>& openRaw,
              const std::function<QString(const QString&)>& rawText)
@@ -87,8 +71,7 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
         rawText(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"));
     const QString disciplinesText =
         rawText(QStringLiteral("SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
-    const double startupOurs = medianMs(runs, [] { makeModule(); });
-    const double startupRaw = medianMs(runs, [&] {
+    const auto [startupOurs, startupRaw] = medianPairMs(Clock::threadCpu, runs, [] { makeModule(); }, [&] {
         const std::unique_ptr<Raw> raw = openRaw();
         std::vector<std::vector<typename Raw::Value>> teachers;
         raw->fetch(teachersText, {}, &teachers);
@@ -101,52 +84,88 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
     const std::unique_ptr<Raw> rawConnection = openRaw();
     Raw& raw = *rawConnection;
     TADOQuery& teachers = *module->Prepod;
-    std::vector<qint64> visited;
-    const double switchOurs = medianMs(41, [&] {
-        teachers.next();
-        visited.push_back(module->PrepodКод->value().toLongLong());
-    });
-    size_t next = 0;
-    const double switchRaw =
-        medianMs(41, [&] { raw.fetch(rawText(loadStatement(visited[next++ % visited.size()]))); });
+    const auto [switchOurs, switchRaw] = medianPairMs(
+        Clock::threadCpu, 41, [&] { teachers.next(); },
+        [&] { raw.fetch(rawText(loadStatement(module->PrepodКод->value().toLongLong()))); });
     report("switch", size.name, switchOurs, switchRaw);
 
-    const double searchOurs = medianMs(runs, [&] {
-        teachers.SQL.setText(kSearchLines);
-        teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
-        teachers.open();
-    });
-    const QString searchText =
-        rawText(kSearchLines.join(QStringLiteral("\r\n")).replace(QStringLiteral(":pattern"), QStringLiteral("?")));
-    const double searchRaw = medianMs(
-        runs, [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
+    QString searchText = kSearchLines.join(QStringLiteral("\r\n"));
+    searchText = rawText(searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?")));
+    const auto [searchOurs, searchRaw] = medianPairMs(
+        Clock::threadCpu, runs,
+        [&] {
+            teachers.SQL.setText(kSearchLines);
+            teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
+            teachers.open();
+        },
+        [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
     report("search", size.name, searchOurs, searchRaw);
 
-    int conducted = 0;
-    const double postOurs = medianMs(runs, [&] {
-        module->Tarvelo->edit();
-        module->TarveloProvedeno->setValue(++conducted);
-        module->Tarvelo->post();
-    });
-    // The same optimistic update the program makes: the changed column, the key and every
-    // original value of the row's own table.
+    // Raw SQLite makes the same optimistic update the program makes (the changed column, the key
+    // and every original value of the row's own table) on the next load row, so that the two do
+    // not meet on one row.
+    TDataSet& loads = *module->Tarvelo;
+    if (loads.recordCount() < 2)
+        throw std::runtime_error("the first teacher found has fewer than two load rows");
     QVariantList original;
-    for (TField* field : {static_cast<TField*>(module->TarveloКод), static_cast<TField*>(module->TarveloГод),
-                          static_cast<TField*>(module->TarveloСеместр), static_cast<TField*>(module->TarveloДисциплина),
-                          static_cast<TField*>(module->TarveloПреподаватель)})
-        original.append(field->value());
+    for (const char* name : {"Код", "Год", "Семестр", "Дисциплина", "Преподаватель"})
+        original.append(loads.valueAt(1, loads.fieldByName(QString::fromUtf8(name))));
+    qint64 rawConducted = loads.valueAt(1, module->TarveloProvedeno).toLongLong();
     const QString postText = rawText(QStringLiteral(
         "UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS NOT DISTINCT FROM ? AND "
         "\"Год\" IS NOT DISTINCT FROM ? AND \"Семестр\" IS NOT DISTINCT FROM ? AND "
         "\"Дисциплина\" IS NOT DISTINCT FROM ? AND \"Преподаватель\" IS NOT DISTINCT FROM ? AND "
         "\"Проведено\" IS NOT DISTINCT FROM ?"));
-    const double postRaw = medianMs(runs, [&] {
-        QVariantList values = {conducted + 1, original[0]};
-        values += original;
-        values.append(conducted++);
-        raw.execute(postText, values);
-    });
+    int conducted = 0;
+    const auto [postOurs, postRaw] = medianPairMs(
+        Clock::wall, runs,
+        [&] {
+            loads.edit();
+            module->TarveloProvedeno->setValue(++conducted);
+            loads.post();
+        },
+        [&] {
+            QVariantList values = {rawConducted + 1, original[0]};
+            values += original;
+            values.append(rawConducted++);
+            if (raw.execute(postText, values) != 1)
+                throw std::runtime_error("the raw update changed no row");
+        });
     report("post", size.name, postOurs, postRaw);
+}
+
+// The row of the teacher with the given key in the teacher list.
+int teacherRow(TADOQuery& teachers, qint64 key)
+{
+    for (int row = 0; row < teachers.recordCount(); ++row)
+        if (teachers.valueAt(row, teachers.fieldByName(QStringLiteral("Код"))).toLongLong() == key)
+            return row;
+    throw std::runtime_error("the heavy teacher is not in the list");
+}
+
+// Size H: to the teacher with the very large load and back to a neighbour, so that both the
+// reading and the freeing of the large result count, against raw SQLite fetching (and freeing)
+// the same two results.
+void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 heavyTeacher)
+{
+    std::unique_ptr<TDataModule2> module = makeModule();
+    TADOQuery& teachers = *module->Prepod;
+    const int heavyRow = teacherRow(teachers, heavyTeacher);
+    const int neighbourRow = heavyRow > 0 ? heavyRow - 1 : heavyRow + 1;
+    teachers.moveTo(neighbourRow);
+    const qint64 neighbour = module->PrepodКод->value().toLongLong();
+    RawSqlite raw(folder + QStringLiteral("/db.mdb"));
+    const auto [ours, rawMs] = medianPairMs(
+        Clock::threadCpu, 5,
+        [&] {
+            teachers.moveTo(heavyRow);
+            teachers.moveTo(neighbourRow);
+        },
+        [&] {
+            raw.fetch(loadStatement(heavyTeacher));
+            raw.fetch(loadStatement(neighbour));
+        });
+    report("switch", size.name, ours, rawMs);
 }
 
 // The benchmark's rows on the server in place of the file's, and a tarvelo.conf that sends the
@@ -164,11 +183,14 @@ void moveToServer(const QString& file, const QString& conninfo, const QString& f
     settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
 }
 
-// Run in a child process so that the figure holds only what start-up itself keeps.
-int memoryProbe(const QString& folder)
+// Run in a child process so that the figure holds only what start-up itself keeps, and with a
+// teacher key, what moving to that teacher adds.
+int memoryProbe(const QString& folder, const QString& teacher)
 {
     QDir::setCurrent(folder);
     std::unique_ptr<TDataModule2> module = makeModule();
+    if (!teacher.isEmpty())
+        module->Prepod->moveTo(teacherRow(*module->Prepod, teacher.toLongLong()));
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -177,55 +199,37 @@ int memoryProbe(const QString& folder)
     return -1;
 }
 
-void reportMemory(const BenchSize& size, const QString& folder, const char* self)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        execl(self, self, "--memory-probe", folder.toUtf8().constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[64] = {};
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer - 1);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the memory probe failed");
-    std::printf("memory %s %s", qPrintable(size.name), buffer);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--gridswitch-probe") == 0)
+        return gridSwitchProbe(argc, argv);
     QCoreApplication app(argc, argv);
     RecordingDialogs dialogs;
     const QStringList args = app.arguments();
     try {
-        if (args.size() == 3 && args[1] == QLatin1String("--memory-probe")) {
-            std::printf("%d\n", memoryProbe(args[2]));
+        if (args.size() >= 3 && args[1] == QLatin1String("--memory-probe")) {
+            std::printf("%d\n", memoryProbe(args[2], args.value(3)));
             return dialogs.boxes.empty() ? 0 : 1;
         }
-        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("H")};
         const qsizetype sizesAt = args.indexOf(QStringLiteral("--sizes"));
         if (sizesAt > 0 && sizesAt + 1 < args.size())
             wanted = args[sizesAt + 1].split(QLatin1Char(','));
-        const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
-                                              {QStringLiteral("M"), 2000, 2000, 200000},
-                                              {QStringLiteral("L"), 20000, 5000, 2000000}};
         QString conninfo;
         const qsizetype engineAt = args.indexOf(QStringLiteral("--engine"));
         if (engineAt > 0) {
             if (engineAt + 2 >= args.size() || args[engineAt + 1] != QLatin1String("postgresql"))
-                throw std::runtime_error("usage: bench [--sizes S,M,L] [--engine postgresql CONNINFO]");
+                throw std::runtime_error("usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]");
             conninfo = args[engineAt + 2];
+            wanted.removeAll(QStringLiteral("H"));
         }
+        constexpr int kHeavyTeacherRows = 200000;
+        const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
+                                              {QStringLiteral("M"), 2000, 2000, 200000},
+                                              {QStringLiteral("L"), 20000, 5000, 2000000},
+                                              {QStringLiteral("H"), 20000, 5000, 2000000}};
         std::printf("OPERATION SIZE OURS_MS RAW_MS RATIO\n");
         for (const BenchSize& size : sizes) {
             if (!wanted.contains(size.name))
@@ -233,18 +237,31 @@ int main(int argc, char** argv)
             QTemporaryDir folder;
             const QString file = folder.path() + QStringLiteral("/db.mdb");
             makeBenchDatabase(file, size);
+            const bool heavy = size.name == QLatin1String("H");
+            QStringList memoryArgs = {QStringLiteral("--memory-probe"), folder.path()};
+            qint64 heavyTeacher = 0;
+            if (heavy) {
+                heavyTeacher = addHeavyTeacher(file, kHeavyTeacherRows);
+                memoryArgs << QString::number(heavyTeacher);
+            }
             if (!conninfo.isEmpty())
                 moveToServer(file, conninfo, folder.path());
-            reportMemory(size, folder.path(), argv[0]);
+            std::printf("memory %s %s", qPrintable(size.name), runChildProbe(memoryArgs).constData());
+            std::fflush(stdout);
             QDir::setCurrent(folder.path());
-            if (conninfo.isEmpty()) {
-                measure<RawSqlite>(
-                    size, [&] { return std::make_unique<RawSqlite>(file); }, [](const QString& text) { return text; });
-                measureTotals(size, file);
-            } else {
+            if (heavy) {
+                measureHeavySwitch(size, folder.path(), heavyTeacher);
+            } else if (!conninfo.isEmpty()) {
                 measure<RawPostgres>(
                     size, [&] { return std::make_unique<RawPostgres>(conninfo); },
                     [](const QString& text) { return PostgresSqlText::translate(text).text; });
+            } else {
+                measure<RawSqlite>(
+                    size, [&] { return std::make_unique<RawSqlite>(file); }, [](const QString& text) { return text; });
+                std::printf("%s", runChildProbe({QStringLiteral("--gridswitch-probe"), folder.path(), size.name})
+                                      .constData());
+                std::fflush(stdout);
+                measureTotals(size, file);
             }
             QDir::setCurrent(QDir::tempPath());
         }

@@ -1,0 +1,134 @@
+#include "RowStore.h"
+
+#include <cstring>
+
+void RowStore::widen(size_t width)
+{
+    if (width <= m_width)
+        return;
+    const size_t rows = size();
+    std::vector<std::uint64_t> cells(rows * width);
+    std::vector<Kind> kinds(rows * width, Kind::null);
+    for (size_t row = 0; row < rows; ++row) {
+        std::copy_n(m_cells.begin() + std::ptrdiff_t(row * m_width), m_width,
+                    cells.begin() + std::ptrdiff_t(row * width));
+        std::copy_n(m_kinds.begin() + std::ptrdiff_t(row * m_width), m_width,
+                    kinds.begin() + std::ptrdiff_t(row * width));
+    }
+    m_cells = std::move(cells);
+    m_kinds = std::move(kinds);
+    m_width = width;
+}
+
+void RowStore::clear()
+{
+    // Swapped out rather than cleared, so that the memory goes back at once.
+    std::vector<std::uint64_t>().swap(m_cells);
+    std::vector<Kind>().swap(m_kinds);
+    std::vector<QVariant>().swap(m_others);
+    m_rows = 0;
+}
+
+void RowStore::append(const RowValues& values)
+{
+    insert(size(), values);
+}
+
+void RowStore::insert(size_t row, const RowValues& values)
+{
+    if (m_width == 0) {
+        ++m_rows;
+        return;
+    }
+    const auto at = std::ptrdiff_t(row * m_width);
+    m_cells.insert(m_cells.begin() + at, m_width, 0);
+    m_kinds.insert(m_kinds.begin() + at, m_width, Kind::null);
+    setRow(row, values);
+}
+
+void RowStore::erase(size_t row)
+{
+    if (m_width == 0) {
+        --m_rows;
+        return;
+    }
+    const auto at = std::ptrdiff_t(row * m_width);
+    const auto end = at + std::ptrdiff_t(m_width);
+    m_cells.erase(m_cells.begin() + at, m_cells.begin() + end);
+    m_kinds.erase(m_kinds.begin() + at, m_kinds.begin() + end);
+}
+
+QVariant RowStore::value(size_t row, size_t column) const
+{
+    if (column >= m_width)
+        return QVariant();
+    const size_t cell = row * m_width + column;
+    const std::uint64_t bits = m_cells[cell];
+    switch (m_kinds[cell]) {
+    case Kind::integer:
+        return QVariant(qint64(bits));
+    case Kind::real: {
+        double real = 0;
+        std::memcpy(&real, &bits, sizeof real);
+        return QVariant(real);
+    }
+    case Kind::other:
+        return m_others[bits];
+    case Kind::null:
+        break;
+    }
+    return QVariant();
+}
+
+void RowStore::setValue(size_t row, size_t column, const QVariant& value)
+{
+    if (column < m_width)
+        put(row * m_width + column, value);
+}
+
+RowValues RowStore::row(size_t row) const
+{
+    RowValues values(m_width);
+    for (size_t column = 0; column < m_width; ++column)
+        values[column] = value(row, column);
+    return values;
+}
+
+void RowStore::setRow(size_t row, const RowValues& values)
+{
+    const size_t count = std::min(values.size(), m_width);
+    for (size_t column = 0; column < m_width; ++column)
+        put(row * m_width + column, column < count ? values[column] : QVariant());
+}
+
+void RowStore::put(size_t cell, const QVariant& value)
+{
+    // A text overwritten by a text takes its entry over; one overwritten by a number or an
+    // empty value, or in a row erased, keeps its entry until the rows are cleared: only edits
+    // and deletes do that, one row at a time.
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        m_kinds[cell] = Kind::null;
+        return;
+    case QMetaType::LongLong:
+        m_kinds[cell] = Kind::integer;
+        m_cells[cell] = std::uint64_t(value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double real = value.toDouble();
+        m_kinds[cell] = Kind::real;
+        std::memcpy(&m_cells[cell], &real, sizeof real);
+        return;
+    }
+    default:
+        if (m_kinds[cell] == Kind::other) {
+            m_others[m_cells[cell]] = value;
+            return;
+        }
+        m_kinds[cell] = Kind::other;
+        m_cells[cell] = m_others.size();
+        m_others.push_back(value);
+        return;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Timing and the output line shared by every measurement of the benchmark.
+
+#include <QString>
+#include <functional>
+#include <utility>
+
+// What a measurement counts: the time on the wall, or the CPU time of this thread (user and
+// system), which other programs on a busy machine do not swing. Work that only computes and
+// reads from the page cache is measured on the thread's clock; a save, whose cost is the disk's
+// flush, on the wall.
+enum class Clock { wall, threadCpu };
+
+// The median times, in milliseconds, of `runs` calls of each of two operations, called in turn,
+// so that a change in the machine's load meets both alike.
+std::pair<double, double> medianPairMs(Clock clock, int runs, const std::function<void()>& ours,
+                                       const std::function<void()>& raw);
+// The thread's CPU time so far, in milliseconds.
+double threadCpuMs();
+// Prints "OPERATION SIZE OURS_MS RAW_MS RATIO" for one measurement.
+void report(const char* operation, const QString& size, double ours, double raw);
