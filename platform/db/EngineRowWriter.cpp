@@ -43,13 +43,6 @@ bool isNull(const QVariant& value)
     return !value.isValid() || value.isNull();
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (isNull(a) || isNull(b))
-        return isNull(a) && isNull(b);
-    return a == b;
-}
-
 // A foreign key refused the write. An ON DELETE RESTRICT key reports itself as a trigger's
 // failure, so its text tells it apart from other triggers.
 bool sameName(const QString& a, const QString& b)

@@ -17,13 +17,6 @@ RowValues columnValues(const RowValues& row, size_t columnCount)
     return values;
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a == b;
-}
-
 } // namespace
 
 TADOQuery::TADOQuery()

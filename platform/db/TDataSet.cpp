@@ -12,13 +12,6 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a == b;
-}
-
 // Whether a column of the given type can feed a stored field of the given type.
 bool typeFits(TFieldType field, TFieldType column)
 {
