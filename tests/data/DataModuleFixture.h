@@ -5,6 +5,7 @@
 #include "CurrentDir.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "StartedModule.h"
 #include "TempDatabase.h"
 #include "Unit2.h"
 
@@ -17,21 +18,11 @@ protected:
         : db(schema)
     {}
 
-    // Makes the module: its stored form read, then each component loaded in stored order, a
-    // loading error shown and loading going on.
+    // Makes the module in the database's folder as at start-up.
     void makeModule()
     {
         m_cwd = std::make_unique<CurrentDir>(db.folder());
-        module = std::make_unique<TDataModule2>();
-        DataModule2 = module.get();
-        module->readStoredForm();
-        for (TComponent* component : module->components()) {
-            try {
-                component->loaded();
-            } catch (const Exception& error) {
-                ErrorDisplay::show(error);
-            }
-        }
+        module = startDataModule();
     }
 
     void TearDown() override

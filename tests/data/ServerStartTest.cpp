@@ -8,9 +8,9 @@
 #include "DatabaseSettings.h"
 #include "Dialogs.h"
 #include "EngineMessages.h"
-#include "ErrorDisplay.h"
 #include "PostgresServer.h"
 #include "RawDatabase.h"
+#include "StartedModule.h"
 #include "Unit2.h"
 
 #include <QFile>
@@ -44,16 +44,7 @@ TEST(ServerStartTest, ServerOutOfReachShowsFourClearMessagesAndClosedDatasets)
         settings.close();
         const CurrentDir cwd(folder.path());
         RecordingDialogs dialogs;
-        auto module = std::make_unique<TDataModule2>();
-        DataModule2 = module.get();
-        module->readStoredForm();
-        for (TComponent* component : module->components()) {
-            try {
-                component->loaded();
-            } catch (const Exception& error) {
-                ErrorDisplay::show(error);
-            }
-        }
+        std::unique_ptr<TDataModule2> module = startDataModule();
         const std::vector<QString> texts = dialogs.texts();
         EXPECT_EQ(texts.size(), 4u) << test.name;
         for (const QString& text : texts) {
@@ -82,11 +73,7 @@ TEST(ServerStartTest, SaveAfterARestartArrivesAndASaveWhileAwayKeepsTheTypedValu
                    {algebra, ivanov});
     const CurrentDir cwd(db->folder());
     RecordingDialogs dialogs;
-    auto module = std::make_unique<TDataModule2>();
-    DataModule2 = module.get();
-    module->readStoredForm();
-    for (TComponent* component : module->components())
-        component->loaded();
+    std::unique_ptr<TDataModule2> module = startDataModule();
     ASSERT_EQ(module->Tarvelo->recordCount(), 1);
     const auto stored = [&] {
         return db->scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код = ?"), {load})

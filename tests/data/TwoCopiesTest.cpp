@@ -5,8 +5,8 @@
 #include "CurrentDir.h"
 #include "Dialogs.h"
 #include "EngineMessages.h"
-#include "ErrorDisplay.h"
 #include "RawDatabase.h"
+#include "StartedModule.h"
 #include "Unit2.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +41,7 @@ protected:
     // A copy's data module, made as at start-up.
     std::unique_ptr<TDataModule2> makeModule()
     {
-        auto module = std::make_unique<TDataModule2>();
-        DataModule2 = module.get();
-        module->readStoredForm();
-        for (TComponent* component : module->components())
-            component->loaded();
+        std::unique_ptr<TDataModule2> module = startDataModule();
         for (const QString& text : m_dialogs.texts())
             ADD_FAILURE() << "shown at start-up: " << text.toStdString();
         EXPECT_EQ(module->Tarvelo->recordCount(), 1);
