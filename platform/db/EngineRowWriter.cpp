@@ -97,7 +97,7 @@ std::vector<EngineRowWriter::TableUpdate> EngineRowWriter::changedTables(const R
 
 qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& current)
 {
-    m_changes.clear();
+    forgetWrite();
     QStringList names;
     QVariantList written;
     for (size_t i : m_tables.columnsOf(m_table)) {
@@ -112,10 +112,13 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
     for (TableUpdate& update : joined)
         addJoinedRowConditions(update, original, current);
 
-    // The engine hands back the key it assigned.
-    const QString keyName = quoted(m_columns[m_keyColumn].baseColumn);
-    QString sql =
-        QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(m_table), keyName);
+    // The engine hands back the key it assigned, and the row as stored.
+    const Returning stored = returning(m_table);
+    const QString handedBack =
+        quoted(m_table) + QLatin1Char('.') + quoted(m_columns[m_keyColumn].baseColumn)
+        + QStringLiteral(", ") + stored.expressions;
+    QString sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                      .arg(quoted(m_table), handedBack);
     if (!names.isEmpty()) {
         QStringList quotedNames;
         for (const QString& name : names)
@@ -123,7 +126,7 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                   .arg(quoted(m_table), quotedNames.join(QStringLiteral(", ")),
                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                       keyName);
+                       handedBack);
     }
     qint64 key = 0;
     auto write = [&] {
@@ -142,6 +145,7 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
             throw EngineMessages::ownError(
                 QStringLiteral("Ядро базы данных не вернуло ключ новой строки"));
         key = returned.front().front().toLongLong();
+        keepReturned(stored, RowValues(returned.front().begin() + 1, returned.front().end()));
         for (const TableUpdate& update : joined)
             runUpdate(update);
     };
@@ -159,7 +163,7 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
 
 void EngineRowWriter::update(const RowValues& original, const RowValues& current)
 {
-    m_changes.clear();
+    forgetWrite();
     std::vector<TableUpdate> updates = changedTables(original, current, true);
     if (updates.empty())
         return;
@@ -182,7 +186,7 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
 
 void EngineRowWriter::remove(const RowValues& original, const std::vector<RowReference>& references)
 {
-    m_changes.clear();
+    forgetWrite();
     TableUpdate row{m_table, {}, {}, {}, {}, {}, {}};
     addOwnRowConditions(row, original);
     auto work = [&] {
@@ -228,9 +232,72 @@ void EngineRowWriter::remove(const RowValues& original, const std::vector<RowRef
 
 void EngineRowWriter::readBack(RowValues& row) const
 {
-    readRow(m_table, m_columns[m_keyColumn].baseColumn, row[m_keyColumn], row);
+    if (!copyReturned(m_table, row))
+        readRow(m_table, m_columns[m_keyColumn].baseColumn, row[m_keyColumn], row);
     for (const ResultTables::Link& link : m_tables.links())
-        readRow(link.joinedTable, link.joinedColumn, row[link.ownResultColumn], row);
+        if (!copyReturned(link.joinedTable, row))
+            readRow(link.joinedTable, link.joinedColumn, row[link.ownResultColumn], row);
+}
+
+bool EngineRowWriter::copyReturned(const QString& table, RowValues& row) const
+{
+    if (!std::any_of(m_returnedTables.cbegin(), m_returnedTables.cend(),
+                     [&](const QString& returned) { return sameName(returned, table); }))
+        return false;
+    for (size_t i = 0; i < m_returned.size() && i < row.size(); ++i)
+        if (m_isReturned[i] && sameName(m_columns[i].baseTable, table))
+            row[i] = m_returned[i];
+    return true;
+}
+
+void EngineRowWriter::forgetWrite()
+{
+    m_changes.clear();
+    m_returned.assign(m_columns.size(), QVariant());
+    m_isReturned.assign(m_columns.size(), false);
+    m_returnedTables.clear();
+}
+
+EngineRowWriter::Returning EngineRowWriter::returning(const QString& table) const
+{
+    Returning result;
+    QStringList expressions;
+    for (size_t i : m_tables.columnsOf(table)) {
+        expressions << quoted(table) + QLatin1Char('.') + quoted(m_columns[i].baseColumn);
+        result.columns.push_back(i);
+    }
+    result.tables << table;
+    if (sameName(table, m_table)) {
+        // Each joined row as the written row refers to it, by the same comparison as the join.
+        for (const ResultTables::Link& link : m_tables.links()) {
+            const QString joined = quoted(link.joinedTable);
+            const QString reference = quoted(m_table) + QLatin1Char('.')
+                                      + quoted(m_columns[link.ownResultColumn].baseColumn);
+            for (size_t i : m_tables.columnsOf(link.joinedTable)) {
+                expressions << QStringLiteral("(SELECT %1.%2 FROM %1 WHERE %1.%3 = %4 LIMIT 1)")
+                                   .arg(joined, quoted(m_columns[i].baseColumn),
+                                        quoted(link.joinedColumn), reference);
+                result.columns.push_back(i);
+            }
+            result.tables << link.joinedTable;
+        }
+    }
+    result.expressions = expressions.join(QStringLiteral(", "));
+    return result;
+}
+
+void EngineRowWriter::keepReturned(const Returning& returning, const RowValues& values)
+{
+    for (size_t at = 0; at < returning.columns.size() && at < values.size(); ++at) {
+        const ColumnInfo& source = m_columns[returning.columns[at]];
+        for (size_t i = 0; i < m_columns.size(); ++i) // every result column showing that column
+            if (sameName(m_columns[i].baseTable, source.baseTable)
+                && sameName(m_columns[i].baseColumn, source.baseColumn)) {
+                m_returned[i] = values[at];
+                m_isReturned[i] = true;
+            }
+    }
+    m_returnedTables += returning.tables;
 }
 
 std::vector<size_t> EngineRowWriter::readLinked(size_t linkColumn, RowValues& row) const
@@ -327,26 +394,29 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
     QStringList assignments;
     for (const QString& column : update.setColumns)
         assignments << quoted(column) + QStringLiteral(" = ?");
+    const Returning stored = returning(update.table);
     const std::unique_ptr<EngineStatement> statement =
-        m_engine.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        m_engine.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
                              .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),
-                                  update.conditions.join(QStringLiteral(" AND "))));
+                                  update.conditions.join(QStringLiteral(" AND ")),
+                                  stored.expressions));
     int index = 0;
     for (const QVariant& value : update.setValues)
         statement->bind(++index, value);
     for (const QVariant& value : update.conditionValues)
         statement->bind(++index, value);
-    int changed = 0;
+    std::vector<RowValues> changed;
     try {
-        changed = statement->execute();
+        changed = statement->fetchAll();
     } catch (const EEngineError& error) {
         if (isForeignKeyFailure(error))
             throw m_engine.missingParentError(error, update.table, update.setColumns,
                                               update.setValues);
         throw;
     }
-    if (changed == 0)
+    if (changed.empty())
         throw EngineMessages::conflictError();
+    keepReturned(stored, changed.front());
     m_changes.push_back({update.table, update.keyColumn, update.key, update.setColumns,
                          update.setValues, !sameName(update.table, m_table)});
 }

@@ -48,7 +48,8 @@ public:
     void remove(const RowValues& original, const std::vector<RowReference>& references = {});
 
     // The row as stored: its own table's columns by its key, each joined table's columns from
-    // the row it refers to now (empty when it refers to none).
+    // the row it refers to now (empty when it refers to none). What the last write's own
+    // statements returned is taken as it is; only the rest is read.
     void readBack(RowValues& row) const;
     // Reads anew the columns of the tables that result column `linkColumn` links to, from the
     // row its value names now; returns the result columns read.
@@ -80,6 +81,21 @@ private:
                                 const RowValues& current) const;
     void addOriginalValues(TableUpdate& update, const RowValues& original) const;
     void runUpdate(const TableUpdate& update);
+    // What a write of `table` hands back: the table's columns in the result and, for the own
+    // table, each joined table's columns from the row that the written row refers to. The
+    // expressions for RETURNING, and the result columns their values go to, in order.
+    struct Returning {
+        QString expressions;
+        std::vector<size_t> columns;
+        QStringList tables;
+    };
+    Returning returning(const QString& table) const;
+    void keepReturned(const Returning& returning, const RowValues& values);
+    // Copies what the last write returned of `table` into `row`; false when it returned nothing
+    // of it.
+    bool copyReturned(const QString& table, RowValues& row) const;
+    // Starts a write with nothing changed or returned yet.
+    void forgetWrite();
     // Reads `table`'s columns in the result from its row where `column` = `value`.
     void readRow(const QString& table, const QString& column, const QVariant& value,
                  RowValues& row) const;
@@ -91,4 +107,9 @@ private:
     QString m_table;
     size_t m_keyColumn = 0;
     std::vector<StoredRowChange> m_changes;
+    // The stored values that the last write's statements returned, by result column, and the
+    // tables they cover.
+    RowValues m_returned;
+    std::vector<bool> m_isReturned;
+    QStringList m_returnedTables;
 };
