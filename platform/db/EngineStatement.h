@@ -21,6 +21,11 @@ public:
     // Column descriptions. Read them after the first step: they then describe the result as the
     // engine produces it, also when another program changed the schema meanwhile.
     virtual std::vector<ColumnInfo> columns() const = 0;
+    // The result's columns before any row is read, with the parameters bound: the embedded
+    // engine takes the first step for it (the next step() hands that row over), the server
+    // describes the statement without running it. A caller that drops the statement once it
+    // knows its columns (a query replaced while it opens) so pays for no rows.
+    virtual std::vector<ColumnInfo> describe() = 0;
     // Steps once; true while a row is there to read with row(). After the last row it stays
     // false until reset().
     virtual bool step() = 0;

@@ -17,7 +17,10 @@ const char* const kColumnsSql =
     "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
     "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p' "
     "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-    "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+    "WHERE (a.attrelid = ANY ($1::oid[]) OR ($2::boolean AND c.relkind IN ('r', 'p') "
+    "AND c.relnamespace IN (SELECT n.oid FROM pg_catalog.pg_namespace n "
+    "WHERE n.nspname = ANY (current_schemas(false))))) "
+    "AND a.attnum > 0 AND NOT a.attisdropped";
 
 QString text(const PGresult* result, int row, int column)
 {
@@ -62,9 +65,11 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
         oids << QString::number(oid);
     const QByteArray array =
         (QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
-    const char* values[] = {array.constData()};
+    // The first read takes every table that the statements' plain names can reach, so that
+    // the next statements' tables are known without another round trip.
+    const char* values[] = {array.constData(), m_tables.isEmpty() ? "t" : "f"};
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(conn, kColumnsSql, 1, nullptr, values, nullptr, nullptr, 0), PQclear);
+        PQexecParams(conn, kColumnsSql, 2, nullptr, values, nullptr, nullptr, 0), PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         throw PostgresMessages::statementError(conn, result.get(), QString::fromUtf8(kColumnsSql));
     // A table read again is replaced whole: a column dropped meanwhile is forgotten.

@@ -37,11 +37,6 @@ public:
     // as the connection lives.
     PostgresCatalog& catalog() { return m_catalog; }
 
-    // Whether a statement is streaming its rows on this connection; no other statement may run
-    // on it meanwhile.
-    bool streaming() const { return m_streaming; }
-    void setStreaming(bool streaming) { m_streaming = streaming; }
-
 private:
     struct Finisher {
         void operator()(pg_conn* conn) const;
@@ -49,5 +44,4 @@ private:
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
     PostgresCatalog m_catalog;
-    bool m_streaming = false;
 };

@@ -1,17 +1,15 @@
 #pragma once
-// The server engine: a PostgreSQL database through libpq (see PostgresConnection). Queries
-// stream their rows on the main connection; a statement that comes while a query streams (a
-// query opened while another one is opening) runs on a second connection, made when first
-// needed. A write transaction keeps to one connection. A connection the server dropped is made
-// anew before the next statement; the server's refusals already name the tables concerned.
+// The server engine: a PostgreSQL database through libpq (see PostgresConnection), on one
+// connection; every statement fetches its whole result, so statements may interleave. A
+// connection the server dropped is made anew before the next statement; the server's refusals
+// already name the tables concerned.
 
 #include "Engine.h"
 #include "PostgresConnection.h"
-#include "PostgresConnections.h"
 
 #include <memory>
 
-class PostgresEngine : public Engine, private PostgresConnections {
+class PostgresEngine : public Engine {
 public:
     // Connects at once; throws EEngineError naming the server and the reason.
     explicit PostgresEngine(const QString& conninfo);
@@ -27,12 +25,6 @@ public:
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
 
 private:
-    PostgresConnection& forStatement() override;
-    PostgresConnection* forStream() override;
-    void abandon(PostgresConnection& connection) override;
-
-    QString m_conninfo;
-    std::unique_ptr<PostgresConnection> m_main;
-    std::unique_ptr<PostgresConnection> m_second;
-    PostgresConnection* m_transaction = nullptr; // the connection of the open write transaction
+    PostgresConnection m_connection;
+    bool m_inTransaction = false;
 };

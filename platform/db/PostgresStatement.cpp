@@ -1,9 +1,9 @@
 #include "PostgresStatement.h"
 
 #include "PostgresConnection.h"
-#include "PostgresConnections.h"
 #include "PostgresMessages.h"
 
+#include <cstdlib>
 #include <libpq-fe.h>
 
 namespace {
@@ -85,8 +85,7 @@ QVariant value(const PGresult* result, int row, int column, unsigned oid)
     case kInt4:
     case kInt8:
     case kOid:
-        return QVariant(
-            QByteArray::fromRawData(text, PQgetlength(result, row, column)).toLongLong());
+        return QVariant(qint64(std::strtoll(text, nullptr, 10))); // the server's own digits
     case kFloat4:
     case kFloat8:
     case kNumeric:
@@ -114,24 +113,11 @@ void PostgresStatement::ResultDeleter::operator()(pg_result* result) const
 }
 
 PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
-    : m_single(&connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
+    : m_connection(connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
       m_parameters(size_t(m_sql.parameters.size()))
 {}
 
-PostgresStatement::PostgresStatement(PostgresConnections& connections, const QString& sql)
-    : m_connections(&connections), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
-      m_parameters(size_t(m_sql.parameters.size()))
-{}
-
-PostgresStatement::~PostgresStatement()
-{
-    endStream();
-}
-
-PostgresConnection& PostgresStatement::statementConnection()
-{
-    return m_single ? *m_single : m_connections->forStatement();
-}
+PostgresStatement::~PostgresStatement() = default;
 
 void PostgresStatement::bind(int index, const QVariant& value)
 {
@@ -206,7 +192,7 @@ SentParameters PostgresStatement::sentParameters() const
 
 std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
 {
-    pg_conn* conn = statementConnection().handle();
+    pg_conn* conn = m_connection.handle();
     const SentParameters sent = sentParameters();
     const QByteArray text = m_sql.text.toUtf8();
     std::unique_ptr<pg_result, ResultDeleter> result(
@@ -218,73 +204,54 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
     return result;
 }
 
-void PostgresStatement::startStream(PostgresConnection& connection)
+std::vector<ColumnInfo> PostgresStatement::describe()
 {
-    pg_conn* conn = connection.handle();
+    pg_conn* conn = m_connection.handle();
     const SentParameters sent = sentParameters();
     const QByteArray text = m_sql.text.toUtf8();
-    if (!PQsendQueryParams(conn, text.constData(), int(sent.values.size()), sent.types.data(),
-                           sent.values.data(), sent.lengths.data(), sent.formats.data(), 0))
+    // The statement is parsed and described in one round trip.
+    if (!PQenterPipelineMode(conn))
         throw PostgresMessages::statementError(conn, nullptr, m_original);
-    m_stream = &connection;
-    m_streamed = true;
-    m_described = false;
-    connection.setStreaming(true);
-    PQsetSingleRowMode(conn);
-}
-
-bool PostgresStatement::nextStreamed()
-{
-    pg_conn* conn = m_stream->currentHandle();
-    std::unique_ptr<pg_result, ResultDeleter> result(PQgetResult(conn));
-    const ExecStatusType status = PQresultStatus(result.get());
-    const bool isRow = status == PGRES_SINGLE_TUPLE;
-    if (!isRow && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        EEngineError error = PostgresMessages::statementError(conn, result.get(), m_original);
-        m_pending.reset();
-        endStream();
-        throw error;
-    }
-    if (!m_described) {
-        try {
-            m_columns = describe(result.get());
-        } catch (...) {
-            endStream();
-            throw;
+    const bool queued = PQsendPrepare(conn, "", text.constData(), int(sent.types.size()),
+                                      sent.types.data())
+                        && PQsendDescribePrepared(conn, "") && PQpipelineSync(conn);
+    std::unique_ptr<pg_result, ResultDeleter> failure;
+    std::unique_ptr<pg_result, ResultDeleter> description;
+    int succeeded = 0; // the parse's result, then the description's
+    // Every result up to the pipeline's end is read, so the connection leaves the pipeline clean.
+    for (bool end = !queued; !end;) {
+        std::unique_ptr<pg_result, ResultDeleter> result(PQgetResult(conn));
+        if (!result) {
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue; // the end of one statement's results
         }
-        m_described = true;
+        switch (PQresultStatus(result.get())) {
+        case PGRES_PIPELINE_SYNC:
+            end = true;
+            break;
+        case PGRES_COMMAND_OK:
+            if (++succeeded == 2)
+                description = std::move(result);
+            break;
+        case PGRES_PIPELINE_ABORTED:
+            break;
+        default:
+            if (!failure)
+                failure = std::move(result);
+            break;
+        }
     }
-    if (isRow) {
-        m_pending = std::move(result);
-        return true;
-    }
-    m_pending.reset();
-    endStream();
-    return false;
+    PQexitPipelineMode(conn);
+    if (failure || !description)
+        throw PostgresMessages::statementError(conn, failure.get(), m_original);
+    m_columns = columnsOf(description.get());
+    return m_columns;
 }
 
-void PostgresStatement::endStream() noexcept
+std::vector<ColumnInfo> PostgresStatement::columnsOf(const pg_result* pg)
 {
-    if (!m_stream)
-        return;
-    PostgresConnection& connection = *m_stream;
-    m_stream = nullptr;
-    connection.setStreaming(false);
-    if (m_pending) {
-        m_pending.reset();
-        m_connections->abandon(connection);
-        return;
-    }
-    // The last result has been read; what remains is the end of the statement.
-    while (PGresult* rest = PQgetResult(connection.currentHandle()))
-        PQclear(rest);
-}
-
-std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
-{
-    // The catalog is read on a connection free for it: a streaming one is busy with its rows.
-    PostgresConnection& catalogConnection = statementConnection();
-    PostgresCatalog& catalog = catalogConnection.catalog();
+    PostgresCatalog& catalog = m_connection.catalog();
     std::vector<ColumnInfo> columns;
     const int columnCount = PQnfields(pg);
     std::vector<std::pair<unsigned, int>> origins;
@@ -292,7 +259,7 @@ std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
         if (PQftable(pg, i) != InvalidOid)
             origins.emplace_back(PQftable(pg, i), PQftablecol(pg, i));
     }
-    catalog.learn(catalogConnection.handle(), origins);
+    catalog.learn(m_connection.handle(), origins);
     for (int i = 0; i < columnCount; ++i) {
         ColumnInfo& column = columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
@@ -300,7 +267,7 @@ std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
         // expression's column has none, whatever type its values have.
         if (const Oid table = PQftable(pg, i); table != InvalidOid) {
             const PostgresColumnOrigin* origin =
-                catalog.origin(catalogConnection.handle(), table, PQftablecol(pg, i));
+                catalog.origin(m_connection.handle(), table, PQftablecol(pg, i));
             if (origin) {
                 describeType(PQftype(pg, i), PQfmod(pg, i), column);
                 if (column.declaredType.isEmpty())
@@ -320,19 +287,24 @@ std::vector<ColumnInfo> PostgresStatement::describe(const pg_result* pg)
 
 RowValues PostgresStatement::rowOf(const pg_result* pg, int row)
 {
-    const int columnCount = PQnfields(pg);
     RowValues values;
-    values.reserve(size_t(columnCount));
-    for (int i = 0; i < columnCount; ++i)
-        values.push_back(value(pg, row, i, PQftype(pg, i)));
+    readInto(pg, row, values);
     return values;
+}
+
+void PostgresStatement::readInto(const pg_result* pg, int row, RowValues& values)
+{
+    const int columnCount = PQnfields(pg);
+    values.resize(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        values[size_t(i)] = value(pg, row, i, PQftype(pg, i));
 }
 
 ResultSet PostgresStatement::query()
 {
     const auto result = run();
     ResultSet set;
-    set.columns = describe(result.get());
+    set.columns = columnsOf(result.get());
     const int rowCount = PQntuples(result.get());
     set.rows.reserve(size_t(rowCount));
     for (int row = 0; row < rowCount; ++row)
@@ -351,16 +323,9 @@ bool PostgresStatement::step()
     if (!m_ran) {
         m_ran = true;
         m_position = 0;
-        m_streamed = false;
-        if (PostgresConnection* connection = m_connections ? m_connections->forStream() : nullptr) {
-            startStream(*connection);
-            return nextStreamed();
-        }
         m_pending = run();
-        m_columns = describe(m_pending.get());
+        m_columns = columnsOf(m_pending.get());
     }
-    if (m_streamed)
-        return m_stream && nextStreamed();
     if (!m_pending)
         return false;
     const size_t rowCount = size_t(PQntuples(m_pending.get()));
@@ -372,29 +337,30 @@ bool PostgresStatement::step()
 
 RowValues PostgresStatement::row() const
 {
-    // Values are converted as they are read: a caller that stops after the first row (a query
-    // replaced while it opens) pays for that row alone.
-    if (!m_pending)
-        return {};
-    if (m_streamed)
-        return rowOf(m_pending.get(), 0);
-    if (m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
-        return {};
-    return rowOf(m_pending.get(), int(m_position - 1));
+    RowValues values;
+    readRow(values);
+    return values;
 }
 
 void PostgresStatement::readRow(RowValues& values) const
 {
-    values = row();
+    // Values are converted as they are read, each row once.
+    if (!m_pending) {
+        values.clear();
+        return;
+    }
+    if (m_position == 0 || m_position > size_t(PQntuples(m_pending.get()))) {
+        values.clear();
+        return;
+    }
+    readInto(m_pending.get(), int(m_position - 1), values);
 }
 
 void PostgresStatement::reset()
 {
     // The columns stay described, as the embedded engine's do after a reset.
-    endStream();
     m_pending.reset();
     m_ran = false;
-    m_streamed = false;
     m_position = 0;
 }
 

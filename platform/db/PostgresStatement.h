@@ -2,8 +2,8 @@
 // A statement on a PostgreSQL connection, written as for the embedded engine (":name" and "?"
 // parameters, LIKE as the program means it; see PostgresSqlText). Values are always bound as
 // parameters, never pasted into the text. The columns are described from the result itself, so
-// the columns and the rows always belong together. Stepping streams the rows one at a time where
-// the connections allow it, so a caller that stops early does not wait for the rest.
+// the columns and the rows always belong together. A run fetches the whole result at once, so
+// other statements may run on the connection while its rows are read.
 
 #include "EngineStatement.h"
 #include "PostgresSqlText.h"
@@ -15,7 +15,6 @@
 #include <vector>
 
 class PostgresConnection;
-class PostgresConnections;
 
 // The parameters as libpq takes them, kept alive while a statement is sent.
 struct SentParameters {
@@ -27,10 +26,7 @@ struct SentParameters {
 
 class PostgresStatement : public EngineStatement {
 public:
-    // On one connection: every run fetches its whole result.
     PostgresStatement(PostgresConnection& connection, const QString& sql);
-    // On the connections of an engine, which decide whether stepping streams.
-    PostgresStatement(PostgresConnections& connections, const QString& sql);
     ~PostgresStatement() override;
     PostgresStatement(const PostgresStatement&) = delete;
     PostgresStatement& operator=(const PostgresStatement&) = delete;
@@ -42,9 +38,11 @@ public:
     void bind(const QString& name, const QVariant& value) override;
     int parameterCount() const override { return int(m_sql.parameters.size()); }
 
-    // The first step runs the statement; each step then reads one row, converted when it is
-    // read. A reset before the last row ends the statement on the server.
+    // The first step runs the statement; each step then moves to the next row of its result,
+    // converted when it is read.
     std::vector<ColumnInfo> columns() const override { return m_columns; }
+    // Asks the server to describe the statement, without running it.
+    std::vector<ColumnInfo> describe() override;
     bool step() override;
     RowValues row() const override;
     void readRow(RowValues& values) const override;
@@ -72,26 +70,18 @@ private:
     };
     std::unique_ptr<struct pg_result, ResultDeleter> run();
     SentParameters sentParameters() const;
-    PostgresConnection& statementConnection();
-    // Streaming: sends the statement, then reads the next row; false at the end.
-    void startStream(PostgresConnection& connection);
-    bool nextStreamed();
-    // Ends a stream: the server stops (when rows are still coming) and what it sent is read.
-    void endStream() noexcept;
     // The result's columns with their base table and column, from the server's catalog.
-    std::vector<ColumnInfo> describe(const struct pg_result* result);
+    std::vector<ColumnInfo> columnsOf(const struct pg_result* result);
     static RowValues rowOf(const struct pg_result* result, int row);
+    // The same into `values`, which keeps its storage.
+    static void readInto(const struct pg_result* result, int row, RowValues& values);
 
-    PostgresConnection* m_single = nullptr;
-    PostgresConnections* m_connections = nullptr;
-    PostgresConnection* m_stream = nullptr; // the connection a stream runs on
+    PostgresConnection& m_connection;
     QString m_original;
     PostgresSqlText m_sql;
     std::vector<Parameter> m_parameters;
     std::vector<ColumnInfo> m_columns;
     std::unique_ptr<struct pg_result, ResultDeleter> m_pending; // the result being stepped through
     bool m_ran = false;
-    bool m_streamed = false; // the last run streams: m_pending holds the current row alone
-    bool m_described = false; // the stream's columns are described
     size_t m_position = 0; // 1-based: the row that row() reads
 };

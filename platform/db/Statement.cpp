@@ -195,8 +195,19 @@ std::vector<ColumnInfo> Statement::columns() const
     return result;
 }
 
+std::vector<ColumnInfo> Statement::describe()
+{
+    m_firstStepHasRow = step();
+    m_firstStepHeld = true;
+    return columns();
+}
+
 bool Statement::step()
 {
+    if (m_firstStepHeld) {
+        m_firstStepHeld = false;
+        return m_firstStepHasRow;
+    }
     if (m_done)
         return false;
     const int rc = sqlite3_step(m_stmt.get());
@@ -232,6 +243,7 @@ void Statement::reset()
     if (m_stmt)
         sqlite3_reset(m_stmt.get());
     m_done = false;
+    m_firstStepHeld = false;
 }
 
 std::vector<RowValues> Statement::fetchAll()

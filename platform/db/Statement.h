@@ -27,6 +27,7 @@ public:
     // Column descriptions. Read them after the first step: the engine prepares the statement
     // again at that step when another program changed the schema meanwhile.
     std::vector<ColumnInfo> columns() const override;
+    std::vector<ColumnInfo> describe() override;
     // Steps once; true while a row is there to read with row(). After the last row it stays
     // false until reset().
     bool step() override;
@@ -47,4 +48,7 @@ private:
     sqlite3* m_db;
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
     bool m_done = false;
+    // describe() has taken the first step; the next step() reports it.
+    bool m_firstStepHeld = false;
+    bool m_firstStepHasRow = false;
 };

@@ -62,14 +62,23 @@ bool TADOQuery::openCursor(HeldResult& result)
             statement->bind(marker, it.value());
     }
     // The columns are described after the first step, when the engine has prepared the
-    // statement for the schema as it is now.
+    // statement for the schema as it is now. When binding the fields opens a lookup dataset,
+    // whose opening may replace this one, they are described before any row is read, so that
+    // a replaced opening costs no rows.
+    std::vector<ColumnInfo> described;
+    auto bind = [&](std::vector<ColumnInfo> columns) {
+        described = std::move(columns);
+        bindFields(described);
+        return generation == openGeneration();
+    };
+    const bool describeFirst = bindingOpensLookups();
+    if (describeFirst && !bind(statement->describe()))
+        return false;
     RowValues values;
     const bool any = statement->step();
     if (any)
         statement->readRow(values);
-    std::vector<ColumnInfo> described = statement->columns();
-    bindFields(described);
-    if (generation != openGeneration())
+    if (!describeFirst && !bind(statement->columns()))
         return false;
     // Each row goes straight into the compact rows, room left for the lookup and calculated
     // values, so that no copy of the whole result is ever held as variants.
@@ -82,11 +91,19 @@ bool TADOQuery::openCursor(HeldResult& result)
         }
     }
     statement->reset();
-    m_links = JoinLinks::parse(text);
+    m_openedText = text;
+    m_links.reset();
     m_savedJoined.clear();
     result.columns = std::move(described);
     result.rows = std::move(rows);
     return true;
+}
+
+const std::vector<JoinLink>& TADOQuery::links() const
+{
+    if (!m_links)
+        m_links = JoinLinks::parse(m_openedText);
+    return *m_links;
 }
 
 void TADOQuery::closeCursor()
@@ -97,7 +114,7 @@ void TADOQuery::closeCursor()
 void TADOQuery::writeInsert(const RowValues& original, RowValues& row)
 {
     const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, m_links);
+    EngineRowWriter writer = Connection->rowWriter(described, links());
     const RowValues current = columnValues(row, described.size());
     const qint64 key = writer.insert(
         latestSaved(writer.tables(), columnValues(original, described.size()), current), current);
@@ -108,7 +125,7 @@ void TADOQuery::writeInsert(const RowValues& original, RowValues& row)
 void TADOQuery::writeUpdate(const RowValues& original, RowValues& row)
 {
     const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, m_links);
+    EngineRowWriter writer = Connection->rowWriter(described, links());
     const RowValues current = columnValues(row, described.size());
     writer.update(latestSaved(writer.tables(), columnValues(original, described.size()), current),
                   current);
@@ -118,7 +135,7 @@ void TADOQuery::writeUpdate(const RowValues& original, RowValues& row)
 void TADOQuery::writeDelete(const RowValues& original)
 {
     const std::vector<ColumnInfo>& described = columns();
-    Connection->rowWriter(described, m_links)
+    Connection->rowWriter(described, links())
         .remove(columnValues(original, described.size()), referencesTo(original));
 }
 
@@ -140,14 +157,14 @@ void TADOQuery::dataFieldWritten(const TField* field, RowValues& row, RowValues&
     if (!Connection || field->columnIndex() < 0)
         return;
     const std::vector<ColumnInfo>& described = columns();
-    const ResultTables tables(described, m_links);
+    const ResultTables tables(described, links());
     if (!tables.hasOwnTable() || !tables.isLinkColumn(size_t(field->columnIndex())))
         return;
     // The row now refers to another joined row: its columns are read from that row, and what
     // is read there is what a later save of them is checked against.
     RowValues fresh = columnValues(row, described.size());
     const std::vector<size_t> read =
-        Connection->rowWriter(described, m_links).readLinked(size_t(field->columnIndex()), fresh);
+        Connection->rowWriter(described, links()).readLinked(size_t(field->columnIndex()), fresh);
     for (size_t column : read) {
         if (sameValue(row[column], original[column])) // not typed by the user
             row[column] = fresh[column];
@@ -161,7 +178,7 @@ void TADOQuery::storedRowsChanged(const std::vector<StoredRowChange>& changes, b
     if (!active() || columns().empty())
         return;
     const std::vector<ColumnInfo>& described = columns();
-    const ResultTables tables(described, m_links);
+    const ResultTables tables(described, links());
     if (!tables.hasOwnTable())
         return;
     for (const StoredRowChange& change : changes) {

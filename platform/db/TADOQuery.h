@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QVariantMap>
+#include <optional>
 
 class TADOConnection;
 
@@ -58,8 +59,12 @@ private:
     // Values of joined rows read anew replace what this program saved into them.
     void forgetSaved(const ResultTables& tables, const RowValues& row);
 
+    // The joins of the statement last opened, read from its text when first needed.
+    const std::vector<JoinLink>& links() const;
+
     QVariantMap m_parameters;
-    std::vector<JoinLink> m_links;
+    QString m_openedText;
+    mutable std::optional<std::vector<JoinLink>> m_links;
     // table (lower case) → key → column (lower case) → value saved by another query.
     QHash<QString, QHash<QString, QHash<QString, QVariant>>> m_savedJoined;
 };

@@ -605,6 +605,14 @@ void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
     }
 }
 
+bool TDataSet::bindingOpensLookups() const
+{
+    return std::any_of(m_fields.begin(), m_fields.end(), [](const TField* field) {
+        return field->FieldKind == TFieldKind::fkLookup && field->LookupDataSet
+               && !field->LookupDataSet->active();
+    });
+}
+
 void TDataSet::dataEvent(TDataEvent event, TField* field, int row)
 {
     const std::vector<TDataSource*> sources = m_sources;
