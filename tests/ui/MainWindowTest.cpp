@@ -1,8 +1,10 @@
-// The main window as a user drives it, on either engine: search, the Insert button's new rows,
-// deletes with confirmation, the disciplines window, closing without losing typed rows, and the
-// titles of a closed load grid.
+// The main window as a user drives it, on either engine: search, new rows from the Insert button
+// and the grids' keys, deletes with confirmation and refused deletes, the disciplines window,
+// closing without losing typed rows, and the titles of closed grids, also after a start on a
+// database that cannot be reached.
 
 #include "DatabaseSettings.h"
+#include "EngineMessages.h"
 #include "PostgresServer.h"
 #include "WindowsFixture.h"
 
@@ -149,6 +151,8 @@ TEST_P(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
             {obrien}); // the row in hand vanished
     search(QStringLiteral("Щщщ"));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(EngineMessages::conflictError().message()))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
     EXPECT_EQ(DataModule2->PrepodФИО->asString(), QStringLiteral("Исправленный"));
     EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 4); // the search did not run
@@ -254,14 +258,36 @@ TEST_P(MainWindowTest, CtrlDeleteInTheLoadGridDeletesTheRowOnceConfirmed)
     EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), 0);
 }
 
-TEST_P(MainWindowTest, DeletingATeacherWithLoadIsRefusedWithAReason)
+// A teacher or a discipline that a load row names stays, and the box names the load table.
+TEST_P(MainWindowTest, DeletingARowThatALoadRowNamesIsRefusedWithAReason)
 {
-    selectIvanov();
-    click(Form1->DBNavigator2, TNavigateBtn::nbDelete);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
-    EXPECT_EQ(count(QStringLiteral("Преподаватель")), 4);
-    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
+    Form1->N1->trigger(); // the disciplines window, whose navigator is clicked
+    const struct {
+        const char* what;
+        TDBNavigator* navigator;
+        TDataSet* rows;
+        const char* table;
+        qint64 referenced;
+        qint64 stored;
+    } cases[] = {
+        {"teacher", Form1->DBNavigator2, DataModule2->Prepod, "Преподаватель", ivanov, 4},
+        {"discipline", Form3->DBNavigator2, DataModule2->Disciplina, "Дисциплина", physics, 1},
+    };
+    const QString reason =
+        EngineMessages::referencedRowError({QStringLiteral("Тарвело")}, 0).message();
+    for (const auto& test : cases) {
+        dialogs.clear();
+        ASSERT_TRUE(test.rows->locate(QStringLiteral("Код"), test.referenced)) << test.what;
+        click(test.navigator, TNavigateBtn::nbDelete);
+        ASSERT_EQ(dialogs.boxes.size(), 2u) << test.what; // the question, then the refusal
+        EXPECT_EQ(dialogs.boxes[1].kind, RecordingDialogs::Kind::Error) << test.what;
+        EXPECT_TRUE(dialogs.boxes[1].text.contains(reason))
+            << test.what << ": " << dialogs.boxes[1].text.toStdString();
+        EXPECT_EQ(count(QString::fromUtf8(test.table)), test.stored) << test.what;
+        EXPECT_EQ(test.rows->fieldByName(QStringLiteral("Код"))->value().toLongLong(),
+                  test.referenced)
+            << test.what;
+    }
 }
 
 TEST_F(MainWindowFileTest, TheMenuShowsTheOneDisciplinesWindowAndClosingOnlyHidesIt)
