@@ -1,16 +1,28 @@
-// The main window as a user drives it: search, the Insert button's new rows, deletes with
-// confirmation, the disciplines window, and closing without losing typed rows.
+// The main window as a user drives it, on either engine: search, new rows from the Insert button
+// and the grids' keys, deletes with confirmation and refused deletes, the disciplines window,
+// closing without losing typed rows, and the titles of closed grids, also after a start on a
+// database that cannot be reached.
 
+#include "DatabaseSettings.h"
+#include "EngineMessages.h"
+#include "PostgresServer.h"
 #include "WindowsFixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
-class MainWindowTest : public WindowsFixture {
+// Four teachers (one with a load row) and a discipline, with the program started on them.
+class MainWindowFixture : public WindowsFixture {
 protected:
+    explicit MainWindowFixture(EngineKind engine) : WindowsFixture(engine) {}
+
     void SetUp() override
     {
         physics = addDiscipline(QStringLiteral("Физика"), 72);
@@ -29,7 +41,21 @@ protected:
     qint64 physics = 0, ivanov = 0, ivanova = 0, obrien = 0, percent = 0, load = 0;
 };
 
-TEST_F(MainWindowTest, StartsOnTheFirstTeacherAndThatTeachersLoad)
+class MainWindowTest : public MainWindowFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    MainWindowTest() : MainWindowFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, MainWindowTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+// What is the windows' own, or the database file's alone, runs once, on a database file.
+class MainWindowFileTest : public MainWindowFixture {
+protected:
+    MainWindowFileTest() : MainWindowFixture(EngineKind::Sqlite) {}
+};
+
+TEST_P(MainWindowTest, StartsOnTheFirstTeacherAndThatTeachersLoad)
 {
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Тарвело преподавателей"));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -50,34 +76,41 @@ struct SearchCase {
     QStringList found;
 };
 
-class SearchTest : public MainWindowTest, public ::testing::WithParamInterface<SearchCase> {
+class SearchTest : public MainWindowFixture,
+                   public ::testing::WithParamInterface<std::tuple<EngineKind, SearchCase>> {
 protected:
-    SearchTest() { withNameless = true; }
+    SearchTest() : MainWindowFixture(std::get<EngineKind>(GetParam())) { withNameless = true; }
+    const SearchCase& searchCase() const { return std::get<SearchCase>(GetParam()); }
 };
 
 TEST_P(SearchTest, ListsTheTeachersWhoseNameContainsTheText)
 {
-    search(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(teacherNames(), GetParam().found);
+    search(QString::fromUtf8(searchCase().text));
+    EXPECT_EQ(teacherNames(), searchCase().found);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SearchTest,
-    ::testing::Values(
-        SearchCase{"EmptyListsEveryNamedTeacher",
-                   "",
-                   {"O'Brien \"Jim\"", "Иванов Иван", "Сто%процентов_", "иванова Мария"}},
-        SearchCase{"LowerCaseCyrillic", "иван", {"Иванов Иван", "иванова Мария"}},
-        SearchCase{"UpperCaseCyrillic", "ИВАНОВА", {"иванова Мария"}},
-        SearchCase{"Apostrophe", "O'B", {"O'Brien \"Jim\""}},
-        SearchCase{"DoubleQuote", "\"Jim\"", {"O'Brien \"Jim\""}},
-        SearchCase{"PercentIsAWildcard", "Сто%нтов", {"Сто%процентов_"}},
-        SearchCase{"UnderscoreIsAWildcard", "Ив_нов", {"Иванов Иван", "иванова Мария"}},
-        SearchCase{"NoMatch", "Щщщ", {}}),
-    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(kBothEngines),
+        ::testing::Values(
+            SearchCase{"EmptyListsEveryNamedTeacher",
+                       "",
+                       {"O'Brien \"Jim\"", "Иванов Иван", "Сто%процентов_", "иванова Мария"}},
+            SearchCase{"LowerCaseCyrillic", "иван", {"Иванов Иван", "иванова Мария"}},
+            SearchCase{"UpperCaseCyrillic", "ИВАНОВА", {"иванова Мария"}},
+            SearchCase{"Apostrophe", "O'B", {"O'Brien \"Jim\""}},
+            SearchCase{"DoubleQuote", "\"Jim\"", {"O'Brien \"Jim\""}},
+            SearchCase{"PercentIsAWildcard", "Сто%нтов", {"Сто%процентов_"}},
+            SearchCase{"UnderscoreIsAWildcard", "Ив_нов", {"Иванов Иван", "иванова Мария"}},
+            SearchCase{"NoMatch", "Щщщ", {}})),
+    [](const auto& info) {
+        return engineName(std::get<EngineKind>(info.param)) + "_"
+               + std::get<SearchCase>(info.param).name;
+    });
 
-TEST_F(MainWindowTest, ASearchThatFindsNobodyEmptiesBothGridsAndDisablesTheLoadNavigator)
+TEST_P(MainWindowTest, ASearchThatFindsNobodyEmptiesBothGridsAndDisablesTheLoadNavigator)
 {
     search(QStringLiteral("Щщщ"));
     EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 0);
@@ -89,7 +122,7 @@ TEST_F(MainWindowTest, ASearchThatFindsNobodyEmptiesBothGridsAndDisablesTheLoadN
         EXPECT_FALSE(Form1->DBNavigator1->button(b)->isEnabled());
 }
 
-TEST_F(MainWindowTest, EnterInTheSearchBoxDoesNotSearch)
+TEST_F(MainWindowFileTest, EnterInTheSearchBoxDoesNotSearch)
 {
     Form1->Edit1->setFocus();
     QTest::keyClicks(Form1->Edit1, QStringLiteral("zzz"));
@@ -97,7 +130,7 @@ TEST_F(MainWindowTest, EnterInTheSearchBoxDoesNotSearch)
     EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 4);
 }
 
-TEST_F(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
+TEST_P(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
 {
     DataModule2->Prepod->first();
     DataModule2->Prepod->edit();
@@ -110,7 +143,7 @@ TEST_F(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
     EXPECT_EQ(count(QStringLiteral("Преподаватель WHERE ФИО LIKE 'O''Brien%'")), 0);
 }
 
-TEST_F(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
+TEST_P(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
 {
     DataModule2->Prepod->edit();
     DataModule2->PrepodФИО->setValue(QStringLiteral("Исправленный"));
@@ -118,12 +151,14 @@ TEST_F(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
             {obrien}); // the row in hand vanished
     search(QStringLiteral("Щщщ"));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(EngineMessages::conflictError().message()))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
     EXPECT_EQ(DataModule2->PrepodФИО->asString(), QStringLiteral("Исправленный"));
     EXPECT_EQ(Form1->DBGrid2->model()->rowCount(), 4); // the search did not run
 }
 
-TEST_F(MainWindowTest, EachInsertClickStoresOneRowWithThisYearAndTheCurrentTeacher)
+TEST_P(MainWindowTest, EachInsertClickStoresOneRowWithThisYearAndTheCurrentTeacher)
 {
     selectIvanov();
     const int year = QDate::currentDate().year();
@@ -142,7 +177,7 @@ TEST_F(MainWindowTest, EachInsertClickStoresOneRowWithThisYearAndTheCurrentTeach
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(MainWindowTest, InsertPostsAChangedRowInHandAndDropsAnUntouchedOne)
+TEST_P(MainWindowTest, InsertPostsAChangedRowInHandAndDropsAnUntouchedOne)
 {
     selectIvanov();
     DataModule2->Tarvelo->edit();
@@ -158,7 +193,7 @@ TEST_F(MainWindowTest, InsertPostsAChangedRowInHandAndDropsAnUntouchedOne)
     EXPECT_EQ(count(QStringLiteral("Тарвело")), 3);
 }
 
-TEST_F(MainWindowTest, DeletingAsksFirstAndCancelKeepsTheRow)
+TEST_P(MainWindowTest, DeletingAsksFirstAndCancelKeepsTheRow)
 {
     selectIvanov();
     for (bool ok : {false, true}) {
@@ -173,17 +208,89 @@ TEST_F(MainWindowTest, DeletingAsksFirstAndCancelKeepsTheRow)
     }
 }
 
-TEST_F(MainWindowTest, DeletingATeacherWithLoadIsRefusedWithAReason)
+// The grids' own keys save and delete through the engine as the navigators do.
+TEST_P(MainWindowTest, ANameTypedInTheTeacherGridIsSavedOnMovingDown)
 {
-    selectIvanov();
-    click(Form1->DBNavigator2, TNavigateBtn::nbDelete);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
-    EXPECT_EQ(count(QStringLiteral("Преподаватель")), 4);
-    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->DBGrid2->setFocus();
+    QTest::keyClick(Form1->DBGrid2, Qt::Key_F2);
+    ASSERT_NE(Form1->DBGrid2->cellEditor(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a")); // QTest types Latin only
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {obrien}).toString(),
+        QStringLiteral("O'Brien \"Jim\"a"));
+    EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsBrowse);
 }
 
-TEST_F(MainWindowTest, TheMenuShowsTheOneDisciplinesWindowAndClosingOnlyHidesIt)
+TEST_P(MainWindowTest, ALoadRowStartedWithTheInsertKeyIsSavedOnLeavingIt)
+{
+    selectIvanov();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->DBGrid1->setFocus();
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_Insert);
+    ASSERT_EQ(DataModule2->Tarvelo->state(), TDataSetState::dsInsert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2031")); // the year column
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    EXPECT_EQ(DataModule2->Tarvelo->state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(count(QStringLiteral("Тарвело")), 2);
+    // The typed year, and the current teacher, who owns every new load row.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE Год=2031 AND "
+                                       "Преподаватель=? AND Семестр IS NULL"),
+                        {ivanov})
+                  .toLongLong(),
+              1);
+}
+
+TEST_P(MainWindowTest, CtrlDeleteInTheLoadGridDeletesTheRowOnceConfirmed)
+{
+    selectIvanov();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->DBGrid1->setFocus();
+    dialogs.answerNext(true);
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(count(QStringLiteral("Тарвело")), 0);
+    EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), 0);
+}
+
+// A teacher or a discipline that a load row names stays, and the box names the load table.
+TEST_P(MainWindowTest, DeletingARowThatALoadRowNamesIsRefusedWithAReason)
+{
+    Form1->N1->trigger(); // the disciplines window, whose navigator is clicked
+    const struct {
+        const char* what;
+        TDBNavigator* navigator;
+        TDataSet* rows;
+        const char* table;
+        qint64 referenced;
+        qint64 stored;
+    } cases[] = {
+        {"teacher", Form1->DBNavigator2, DataModule2->Prepod, "Преподаватель", ivanov, 4},
+        {"discipline", Form3->DBNavigator2, DataModule2->Disciplina, "Дисциплина", physics, 1},
+    };
+    const QString reason =
+        EngineMessages::referencedRowError({QStringLiteral("Тарвело")}, 0).message();
+    for (const auto& test : cases) {
+        dialogs.clear();
+        ASSERT_TRUE(test.rows->locate(QStringLiteral("Код"), test.referenced)) << test.what;
+        click(test.navigator, TNavigateBtn::nbDelete);
+        ASSERT_EQ(dialogs.boxes.size(), 2u) << test.what; // the question, then the refusal
+        EXPECT_EQ(dialogs.boxes[1].kind, RecordingDialogs::Kind::Error) << test.what;
+        EXPECT_TRUE(dialogs.boxes[1].text.contains(reason))
+            << test.what << ": " << dialogs.boxes[1].text.toStdString();
+        EXPECT_EQ(count(QString::fromUtf8(test.table)), test.stored) << test.what;
+        EXPECT_EQ(test.rows->fieldByName(QStringLiteral("Код"))->value().toLongLong(),
+                  test.referenced)
+            << test.what;
+    }
+}
+
+TEST_F(MainWindowFileTest, TheMenuShowsTheOneDisciplinesWindowAndClosingOnlyHidesIt)
 {
     Form1->N1->trigger();
     EXPECT_TRUE(Form3->isVisible());
@@ -201,7 +308,7 @@ TEST_F(MainWindowTest, TheMenuShowsTheOneDisciplinesWindowAndClosingOnlyHidesIt)
     EXPECT_FALSE(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
-TEST_F(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWaitForTheNextTeacher)
+TEST_P(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWaitForTheNextTeacher)
 {
     Form1->N1->trigger();
     click(Form3->DBNavigator2, TNavigateBtn::nbInsert);
@@ -230,7 +337,7 @@ TEST_F(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWa
     EXPECT_EQ(DataModule2->TarveloOstaloc->value().toLongLong(), 70);
 }
 
-TEST_F(MainWindowTest, ClosingSavesTheRowsInHandOfAllThreeLists)
+TEST_P(MainWindowTest, ClosingSavesTheRowsInHandOfAllThreeLists)
 {
     selectIvanov();
     DataModule2->Tarvelo->edit();
@@ -252,7 +359,7 @@ TEST_F(MainWindowTest, ClosingSavesTheRowsInHandOfAllThreeLists)
 
 // A save that cannot succeed on closing: the box names the reason and the row's window; going
 // back (the default) keeps everything, closing without it is the user's explicit choice.
-TEST_F(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatChange)
+TEST_P(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatChange)
 {
     selectIvanov();
     DataModule2->Tarvelo->edit();
@@ -275,7 +382,7 @@ TEST_F(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatCha
     EXPECT_EQ(count(QStringLiteral("Тарвело")), 0);
 }
 
-TEST_F(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown)
+TEST_P(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown)
 {
     ASSERT_TRUE(DataModule2->Disciplina->locate(QStringLiteral("Код"), physics));
     DataModule2->Disciplina->edit();
@@ -293,7 +400,7 @@ TEST_F(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown
 
 // Another program holds the file: typing into a teacher's name and leaving the row waits once
 // and says so once.
-TEST_F(MainWindowTest, ABusyFileCostsOneWaitAndOneBoxPerAction)
+TEST_F(MainWindowFileTest, ABusyFileCostsOneWaitAndOneBoxPerAction)
 {
     Form1->DBGrid2->setFocus();
     db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -314,17 +421,75 @@ TEST_F(MainWindowTest, ABusyFileCostsOneWaitAndOneBoxPerAction)
     db.exec(QStringLiteral("COMMIT"));
 }
 
-// With nobody found the load list is closed; its columns keep their titles.
-TEST_F(MainWindowTest, TheClosedLoadGridKeepsItsTitles)
+// How the load list comes to be closed: a search that finds nobody, or a start on a database
+// that cannot be reached (no db.mdb in the folder; a tarvelo.conf naming a database that the
+// server does not have). Either way its columns keep their titles, as does the teacher grid's.
+enum class Closing { SearchForNobody, UnreachableDatabase };
+
+class ClosedGridsTest : public WindowsFixture,
+                        public ::testing::WithParamInterface<std::tuple<EngineKind, Closing>> {
+protected:
+    ClosedGridsTest() : WindowsFixture(std::get<EngineKind>(GetParam())) {}
+
+    // A folder in which the program finds no database it can open; m_missing names what it
+    // looks for there.
+    QString unreachableFolder()
+    {
+        m_missing = m_unreachable.filePath(QStringLiteral("db.mdb"));
+        if (std::get<EngineKind>(GetParam()) == EngineKind::Postgresql) {
+            m_missing = QStringLiteral("no_such_database");
+            QFile settings(m_unreachable.filePath(DatabaseSettings::fileName()));
+            EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write("[database]\npostgresql=\""
+                           + PostgresServer::shared().conninfo(m_missing).toUtf8() + "\"\n");
+        }
+        return m_unreachable.path();
+    }
+
+    QTemporaryDir m_unreachable;
+    QString m_missing;
+};
+
+QStringList titles(const QAbstractItemModel* model)
 {
-    search(QStringLiteral("нет такого"));
-    ASSERT_FALSE(DataModule2->Tarvelo->active());
     QStringList titles;
-    QAbstractItemModel* model = Form1->DBGrid1->model();
     for (int column = 0; column < model->columnCount(); ++column)
         titles << model->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{"Год", "Семестр", "Дисциплина", "Преподаватель", "Тарвело",
-                                   "Проведено", "Осталось часов"}));
+    return titles;
 }
+
+TEST_P(ClosedGridsTest, KeepTheirTitles)
+{
+    addLoad(addTeacher(QStringLiteral("Иванов Иван")), addDiscipline(QStringLiteral("Физика"), 72));
+    if (std::get<Closing>(GetParam()) == Closing::SearchForNobody) {
+        start();
+        search(QStringLiteral("нет такого"));
+        EXPECT_TRUE(dialogs.boxes.empty());
+    } else {
+        start(unreachableFolder());
+        // The connection and the three queries each say what they did not find.
+        EXPECT_EQ(dialogs.boxes.size(), 4u);
+        for (const QString& text : dialogs.texts())
+            EXPECT_TRUE(text.contains(m_missing)) << text.toStdString();
+        EXPECT_FALSE(DataModule2->Prepod->active());
+    }
+    ASSERT_FALSE(DataModule2->Tarvelo->active());
+    EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(titles(Form1->DBGrid1->model()),
+              (QStringList{"Год", "Семестр", "Дисциплина", "Преподаватель", "Тарвело", "Проведено",
+                           "Осталось часов"}));
+    EXPECT_EQ(titles(Form1->DBGrid2->model()), QStringList{"Преподаватель"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ClosedGridsTest,
+                         ::testing::Combine(::testing::ValuesIn(kBothEngines),
+                                            ::testing::Values(Closing::SearchForNobody,
+                                                              Closing::UnreachableDatabase)),
+                         [](const auto& info) {
+                             return engineName(std::get<EngineKind>(info.param))
+                                    + (std::get<Closing>(info.param) == Closing::SearchForNobody
+                                           ? "_SearchForNobody"
+                                           : "_UnreachableDatabase");
+                         });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
 #include "StartupBackup.h"
+#include "TempDatabase.h"
 #include "TotalsWindow.h"
 #include "WindowsFixture.h"
 
@@ -177,13 +178,13 @@ TEST_F(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheFileAgain)
 
 TEST_F(ReportsMenuTest, SummaryNeverWritesTheFile)
 {
-    const QByteArray before = fileHash(db.path());
+    const QByteArray before = fileHash(databaseFile());
     TotalsWindow* window = openTotals();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
                       Qt::LeftButton);
     window->close();
     clickMenu(Form1->N2);
-    EXPECT_EQ(fileHash(db.path()), before);
+    EXPECT_EQ(fileHash(databaseFile()), before);
 }
 
 TEST_F(ReportsMenuTest, SummarySavedAsCsvAndPdf)
@@ -269,13 +270,13 @@ TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
 
 TEST_F(ReportsMenuTest, CopyOverTheOpenFileItselfIsRefused)
 {
-    const QByteArray before = fileHash(db.path());
+    const QByteArray before = fileHash(databaseFile());
     destinations.folder.remove();
-    destinations.answer = db.path(); // an absolute path wins over the folder's
+    destinations.answer = databaseFile(); // an absolute path wins over the folder's
     clickMenu(Form1->N4);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("копируемый файл")));
-    EXPECT_EQ(fileHash(db.path()), before);
+    EXPECT_EQ(fileHash(databaseFile()), before);
 }
 
 class StartupBackupTest : public ::testing::Test {

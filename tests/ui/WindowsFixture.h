@@ -1,15 +1,18 @@
 #pragma once
-// The program made in-process as at start-up (main window, data module, disciplines window) on
-// a fresh database file in the working directory, with every box recorded instead of shown.
+// The program made in-process as at start-up (main window, data module, disciplines window) in
+// the folder of a fresh database on either engine (a db.mdb, or a tarvelo.conf naming a database
+// on the test server), with every box recorded instead of shown. `db` is another program's
+// connection to that database.
 
 #include "CurrentDir.h"
 #include "Dialogs.h"
+#include "RawDatabase.h"
 #include "TApplication.h"
-#include "TempDatabase.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -17,9 +20,16 @@
 
 class WindowsFixture : public ::testing::Test {
 protected:
-    void start()
+    explicit WindowsFixture(EngineKind engine = EngineKind::Sqlite)
+        : m_database(RawDatabase::make(engine)), db(*m_database)
+    {}
+
+    // Starts the program in the database's folder.
+    void start() { start(db.folder()); }
+    // Starts the program in `folder`, which must outlive the test.
+    void start(const QString& folder)
     {
-        m_cwd = std::make_unique<CurrentDir>(db.folder());
+        m_cwd = std::make_unique<CurrentDir>(folder);
         static int argc = 1;
         static char name[] = "Tarvelo";
         static char* argv[] = {name, nullptr};
@@ -41,19 +51,25 @@ protected:
         DataModule2 = nullptr;
     }
 
+    // The database file of a start on the SQLite engine.
+    QString databaseFile() const { return QDir(db.folder()).filePath(QStringLiteral("db.mdb")); }
+
     qint64 addTeacher(const QVariant& name)
     {
         return db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
     }
     qint64 addDiscipline(const QString& name, const QVariant& hours)
     {
-        return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), {name, hours});
+        return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
+                         {name, hours});
     }
     qint64 addLoad(qint64 teacher, qint64 discipline, const QVariant& conducted = {})
     {
-        return db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                                        "VALUES(2025, 1, ?, ?, ?)"),
-                         {discipline, teacher, conducted});
+        return db.insert(
+            QStringLiteral(
+                "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                "VALUES(2025, 1, ?, ?, ?)"),
+            {discipline, teacher, conducted});
     }
     qint64 count(const QString& table) const
     {
@@ -79,10 +95,12 @@ protected:
         return names;
     }
 
-    TempDatabase db;
+private:
+    std::unique_ptr<RawDatabase> m_database; // made before `db`, which names it
+    std::unique_ptr<CurrentDir> m_cwd;
+
+protected:
+    const RawDatabase& db;
     RecordingDialogs dialogs;
     std::unique_ptr<TApplication> app;
-
-private:
-    std::unique_ptr<CurrentDir> m_cwd;
 };
