@@ -1,6 +1,7 @@
 // A query stepped part-way while other statements run on the same connection, as a dataset's
 // opening opens its lookup datasets between its first row and the rest: every statement gets its
 // own rows, a query left before its end costs nothing later, and writes in between are stored.
+// A query may also be described before it runs, with other statements run before its rows.
 
 #include "BothEnginesFixture.h"
 
@@ -64,6 +65,32 @@ TEST_P(InterleavedStatementsTest, QueryLeftAfterItsFirstRowLeavesTheConnectionWo
     ASSERT_TRUE(again->step());
     again->reset();
     EXPECT_EQ(again->fetchAll().size(), 2u);
+}
+
+TEST_P(InterleavedStatementsTest, QueryDescribedBeforeItRunsHasItsColumnsThenItsRows)
+{
+    const auto load =
+        m_connection.prepare("SELECT Код, Год FROM Тарвело WHERE Год >= :from ORDER BY Год");
+    load->bind(QStringLiteral(":from"), 2298);
+    const std::vector<ColumnInfo> columns = load->describe();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_TRUE(columns[0].primaryKey);
+    EXPECT_EQ(columns[1].baseTable, QStringLiteral("Тарвело"));
+    EXPECT_EQ(columns[1].baseColumn, QStringLiteral("Год"));
+
+    // Other statements meanwhile, as the openings of a dataset's lookups are.
+    EXPECT_EQ(count("SELECT count(*) FROM Дисциплина"), 1);
+    std::vector<qint64> years;
+    while (load->step())
+        years.push_back(load->row().at(1).toLongLong());
+    EXPECT_EQ(years, (std::vector<qint64>{2298, 2299}));
+}
+
+TEST_P(InterleavedStatementsTest, QueryTheEngineRefusesFailsWhenDescribedAndTheConnectionGoesOn)
+{
+    EXPECT_THROW(m_connection.prepare("SELECT НетТакогоСтолбца FROM Тарвело")->describe(),
+                 EEngineError);
+    EXPECT_EQ(count("SELECT count(*) FROM Тарвело"), 301);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, InterleavedStatementsTest, ::testing::ValuesIn(kBothEngines),
