@@ -41,7 +41,7 @@ void measureTotals(const BenchSize& size, const QString& databasePath)
     period.year = kYear;
     size_t ourRows = 0;
     const double ours = medianMs(runs, [&] {
-        ourRows = totalsTable(TotalsQuery::read(connection.fileHandle(), period)).rows.size();
+        ourRows = totalsTable(TotalsQuery::read(*connection.engine(), period)).rows.size();
     });
 
     RawSqlite raw(databasePath);
