@@ -49,8 +49,8 @@ qint64 findTeacher(Engine& engine, const QString& nameOrKey)
 
 LoadSheet read(Engine& engine, qint64 teacherKey, const ReportPeriod& period)
 {
-    const std::vector<RowValues> names = fetch(
-        engine, QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код = ?"), teacherKey);
+    const std::vector<RowValues> names =
+        fetch(engine, QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код = ?"), teacherKey);
     if (names.empty())
         throw EReportError(QStringLiteral("Преподаватель с кодом %1 не найден").arg(teacherKey));
 
@@ -59,14 +59,15 @@ LoadSheet read(Engine& engine, qint64 teacherKey, const ReportPeriod& period)
     sheet.teacherName = names.front()[0].toString();
     sheet.period = period;
 
-    // The last column is a truth value: 1 or 0 on both engines as they are read.
+    // The casts tell the server the type of a parameter bound as NULL. The last column is a truth
+    // value: 1 or 0 on both engines as they are read.
     const std::unique_ptr<EngineStatement> rows = engine.prepare(QStringLiteral(
         "SELECT Тарвело.Год, Тарвело.Семестр, Дисциплина.Дисциплина, Дисциплина.Часы,\n"
         "       Тарвело.Проведено, Дисциплина.Код IS NULL\n"
         "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
         "WHERE Тарвело.Преподаватель = :teacher\n"
-        "  AND (:year IS NULL OR Тарвело.Год = :year)\n"
-        "  AND (:semester IS NULL OR Тарвело.Семестр = :semester)\n"
+        "  AND (CAST(:year AS INTEGER) IS NULL OR Тарвело.Год = :year)\n"
+        "  AND (CAST(:semester AS INTEGER) IS NULL OR Тарвело.Семестр = :semester)\n"
         "ORDER BY Тарвело.Код"));
     rows->bind(QStringLiteral(":teacher"), teacherKey);
     rows->bind(QStringLiteral(":year"), optionalValue(period.year));

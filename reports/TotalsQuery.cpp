@@ -10,9 +10,9 @@ QString statement()
     // in; a row without a discipline (none set, or a key that names none) counts with 0 hours.
     // The unary plus keeps SQLite from walking the teacher index, which reads the whole table
     // in random order: one pass over the table and a sort is three times as fast. The server
-    // takes the same text; there the grouped expression is also the selected one, as it must be.
-    // Names sort by code point on both engines, and a teacher without a name comes first on
-    // both.
+    // takes the same text: the grouped expression is also the selected one, as it requires, and
+    // the casts tell it the type of a parameter bound as NULL. Names sort by code point on both
+    // engines, and a teacher without a name comes first on both.
     return QStringLiteral(
         "SELECT Преподаватель.Код, Преподаватель.ФИО, n.Строк, n.Часы, n.Проведено, "
         "n.БезДисциплины\n"
@@ -21,8 +21,8 @@ QString statement()
         "             coalesce(sum(Тарвело.Проведено), 0) AS Проведено,\n"
         "             count(*) - count(Дисциплина.Код) AS БезДисциплины\n"
         "      FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
-        "      WHERE (:year IS NULL OR Тарвело.Год = :year)\n"
-        "        AND (:semester IS NULL OR Тарвело.Семестр = :semester)\n"
+        "      WHERE (CAST(:year AS INTEGER) IS NULL OR Тарвело.Год = :year)\n"
+        "        AND (CAST(:semester AS INTEGER) IS NULL OR Тарвело.Семестр = :semester)\n"
         "      GROUP BY +Тарвело.Преподаватель) AS n\n"
         "JOIN Преподаватель ON Преподаватель.Код = n.Код\n"
         "ORDER BY Преподаватель.ФИО NULLS FIRST, Преподаватель.Код");
