@@ -19,12 +19,6 @@ PostgresSnapshot::PostgresSnapshot(const QString& conninfo) : m_connection(conni
         QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
 }
 
-PostgresSnapshot::~PostgresSnapshot()
-{
-    if (!m_finished && m_connection.connected())
-        PQclear(PQexec(m_connection.currentHandle(), "ROLLBACK"));
-}
-
 PostgresConnection& PostgresSnapshot::inTransaction()
 {
     // handle() makes a dropped connection anew, which would be outside the transaction: the
@@ -57,6 +51,5 @@ void PostgresSnapshot::forEachRow(const QString& select,
 void PostgresSnapshot::finish()
 {
     inTransaction();
-    m_finished = true;
     m_connection.executeScript(QStringLiteral("COMMIT"));
 }

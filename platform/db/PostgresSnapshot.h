@@ -13,9 +13,8 @@
 class PostgresSnapshot {
 public:
     // Connects and begins the transaction; throws EEngineError naming the server and the reason.
+    // Destroyed before finish(), it closes the connection, which ends the transaction.
     explicit PostgresSnapshot(const QString& conninfo);
-    // Ends the transaction, unless finish() has.
-    ~PostgresSnapshot();
     PostgresSnapshot(const PostgresSnapshot&) = delete;
     PostgresSnapshot& operator=(const PostgresSnapshot&) = delete;
 
@@ -31,5 +30,4 @@ private:
     PostgresConnection& inTransaction();
 
     PostgresConnection m_connection;
-    bool m_finished = false;
 };
