@@ -47,9 +47,12 @@ TEST(PostgresSnapshotTest, ReadsAsOfItsFirstReadAndFailsOnceItsConnectionIsLost)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // The first read may meet the dying connection itself; every read after it finds a new
+    // connection outside the snapshot and refuses.
+    EXPECT_THROW(keysOf(snapshot), EEngineError);
     try {
         keysOf(snapshot);
-        FAIL() << "read on after the connection was lost";
+        FAIL() << "read on a new connection outside the snapshot";
     } catch (const EEngineError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("прервалось")))
             << error.message().toStdString();
