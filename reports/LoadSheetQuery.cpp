@@ -1,40 +1,39 @@
 #include "LoadSheetQuery.h"
 
+#include "Engine.h"
 #include "ReportError.h"
-#include "Statement.h"
 
 #include <QStringList>
 
 namespace {
-
-QVariant optionalValue(const std::optional<int>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
 
 qint64 wholeNumber(const QVariant& value)
 {
     return value.isValid() ? value.toLongLong() : 0;
 }
 
+std::vector<RowValues> fetch(Engine& engine, const QString& sql, const QVariant& value)
+{
+    const std::unique_ptr<EngineStatement> statement = engine.prepare(sql);
+    statement->bind(1, value);
+    return statement->fetchAll();
+}
+
 } // namespace
 
 namespace LoadSheetQuery {
 
-qint64 findTeacher(sqlite3* db, const QString& nameOrKey)
+qint64 findTeacher(Engine& engine, const QString& nameOrKey)
 {
     bool isKey = false;
     const qint64 key = nameOrKey.trimmed().toLongLong(&isKey);
-    if (isKey) {
-        Statement byKey(db, QStringLiteral("SELECT Код FROM Преподаватель WHERE Код = ?"));
-        byKey.bind(1, key);
-        if (!byKey.fetchAll().empty())
-            return key;
-    }
-    Statement byName(db,
-                     QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО = ? ORDER BY Код"));
-    byName.bind(1, nameOrKey);
-    const std::vector<RowValues> found = byName.fetchAll();
+    if (isKey
+        && !fetch(engine, QStringLiteral("SELECT Код FROM Преподаватель WHERE Код = ?"), key)
+                .empty())
+        return key;
+    const std::vector<RowValues> found =
+        fetch(engine, QStringLiteral("SELECT Код FROM Преподаватель WHERE ФИО = ? ORDER BY Код"),
+              nameOrKey);
     if (found.empty())
         throw EReportError(QStringLiteral("Преподаватель «%1» не найден").arg(nameOrKey));
     if (found.size() > 1) {
@@ -48,11 +47,10 @@ qint64 findTeacher(sqlite3* db, const QString& nameOrKey)
     return found.front()[0].toLongLong();
 }
 
-LoadSheet read(sqlite3* db, qint64 teacherKey, const ReportPeriod& period)
+LoadSheet read(Engine& engine, qint64 teacherKey, const ReportPeriod& period)
 {
-    Statement teacher(db, QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код = ?"));
-    teacher.bind(1, teacherKey);
-    const std::vector<RowValues> names = teacher.fetchAll();
+    const std::vector<RowValues> names =
+        fetch(engine, QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код = ?"), teacherKey);
     if (names.empty())
         throw EReportError(QStringLiteral("Преподаватель с кодом %1 не найден").arg(teacherKey));
 
@@ -61,18 +59,20 @@ LoadSheet read(sqlite3* db, qint64 teacherKey, const ReportPeriod& period)
     sheet.teacherName = names.front()[0].toString();
     sheet.period = period;
 
-    Statement rows(
-        db, QStringLiteral(
-                "SELECT Тарвело.Год, Тарвело.Семестр, Дисциплина.Дисциплина, Дисциплина.Часы,\n"
-                "       Тарвело.Проведено, Дисциплина.Код IS NULL\n"
-                "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
-                "WHERE Тарвело.Преподаватель = ?1\n"
-                "  AND (?2 IS NULL OR Тарвело.Год = ?2) AND (?3 IS NULL OR Тарвело.Семестр = ?3)\n"
-                "ORDER BY Тарвело.Код"));
-    rows.bind(1, teacherKey);
-    rows.bind(2, optionalValue(period.year));
-    rows.bind(3, optionalValue(period.semester));
-    for (const RowValues& values : rows.fetchAll()) {
+    // The casts tell the server the type of a parameter bound as NULL. The last column is a truth
+    // value: 1 or 0 on both engines as they are read.
+    const std::unique_ptr<EngineStatement> rows = engine.prepare(QStringLiteral(
+        "SELECT Тарвело.Год, Тарвело.Семестр, Дисциплина.Дисциплина, Дисциплина.Часы,\n"
+        "       Тарвело.Проведено, Дисциплина.Код IS NULL\n"
+        "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
+        "WHERE Тарвело.Преподаватель = :teacher\n"
+        "  AND (CAST(:year AS INTEGER) IS NULL OR Тарвело.Год = :year)\n"
+        "  AND (CAST(:semester AS INTEGER) IS NULL OR Тарвело.Семестр = :semester)\n"
+        "ORDER BY Тарвело.Код"));
+    rows->bind(QStringLiteral(":teacher"), teacherKey);
+    rows->bind(QStringLiteral(":year"), optionalValue(period.year));
+    rows->bind(QStringLiteral(":semester"), optionalValue(period.semester));
+    for (const RowValues& values : rows->fetchAll()) {
         LoadSheetRow& row = sheet.rows.emplace_back();
         row.year = values[0];
         row.semester = values[1];

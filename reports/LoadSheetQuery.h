@@ -1,6 +1,7 @@
 #pragma once
 // One teacher's load sheet for a period: the load rows in the order the load list shows them,
-// each with its discipline's name and hours and its remaining hours, and their sums. Reads only.
+// each with its discipline's name and hours and its remaining hours, and their sums. Reads only,
+// on either engine.
 
 #include "LoadTotals.h"
 #include "ReportPeriod.h"
@@ -9,7 +10,7 @@
 #include <QVariant>
 #include <vector>
 
-struct sqlite3;
+class Engine;
 
 struct LoadSheetRow {
     QVariant year; // null when not set
@@ -32,8 +33,8 @@ namespace LoadSheetQuery {
 
 // The teacher named by `nameOrKey`: a key, else a full name. Throws EReportError when there is
 // no such teacher or the name belongs to several (their keys then tell them apart).
-qint64 findTeacher(sqlite3* db, const QString& nameOrKey);
+qint64 findTeacher(Engine& engine, const QString& nameOrKey);
 // Throws EReportError when there is no teacher with that key; EEngineError on engine failures.
-LoadSheet read(sqlite3* db, qint64 teacherKey, const ReportPeriod& period);
+LoadSheet read(Engine& engine, qint64 teacherKey, const ReportPeriod& period);
 
 } // namespace LoadSheetQuery

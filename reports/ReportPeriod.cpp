@@ -7,3 +7,8 @@ QString ReportPeriod::description() const
         semester ? QStringLiteral("%1 семестр").arg(*semester) : QStringLiteral("оба семестра");
     return years + QStringLiteral(", ") + semesters;
 }
+
+QVariant optionalValue(const std::optional<int>& choice)
+{
+    return choice ? QVariant(*choice) : QVariant();
+}

@@ -1,15 +1,6 @@
 #include "TotalsQuery.h"
 
-#include "Statement.h"
-
-namespace {
-
-QVariant optionalValue(const std::optional<int>& value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-} // namespace
+#include "Engine.h"
 
 namespace TotalsQuery {
 
@@ -18,30 +9,34 @@ QString statement()
     // The load rows are summed first, per teacher key, and only the teachers found are joined
     // in; a row without a discipline (none set, or a key that names none) counts with 0 hours.
     // The unary plus keeps SQLite from walking the teacher index, which reads the whole table
-    // in random order: one pass over the table and a sort is three times as fast.
+    // in random order: one pass over the table and a sort is three times as fast. The server
+    // takes the same text: the grouped expression is also the selected one, as it requires, and
+    // the casts tell it the type of a parameter bound as NULL. Names sort by code point on both
+    // engines, and a teacher without a name comes first on both.
     return QStringLiteral(
         "SELECT Преподаватель.Код, Преподаватель.ФИО, n.Строк, n.Часы, n.Проведено, "
         "n.БезДисциплины\n"
-        "FROM (SELECT Тарвело.Преподаватель AS Код, count(*) AS Строк,\n"
+        "FROM (SELECT +Тарвело.Преподаватель AS Код, count(*) AS Строк,\n"
         "             coalesce(sum(Дисциплина.Часы), 0) AS Часы,\n"
         "             coalesce(sum(Тарвело.Проведено), 0) AS Проведено,\n"
         "             count(*) - count(Дисциплина.Код) AS БезДисциплины\n"
         "      FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\n"
-        "      WHERE (?1 IS NULL OR Тарвело.Год = ?1) AND (?2 IS NULL OR Тарвело.Семестр = ?2)\n"
+        "      WHERE (CAST(:year AS INTEGER) IS NULL OR Тарвело.Год = :year)\n"
+        "        AND (CAST(:semester AS INTEGER) IS NULL OR Тарвело.Семестр = :semester)\n"
         "      GROUP BY +Тарвело.Преподаватель) AS n\n"
         "JOIN Преподаватель ON Преподаватель.Код = n.Код\n"
-        "ORDER BY Преподаватель.ФИО, Преподаватель.Код");
+        "ORDER BY Преподаватель.ФИО NULLS FIRST, Преподаватель.Код");
 }
 
-DepartmentTotals read(sqlite3* db, const ReportPeriod& period)
+DepartmentTotals read(Engine& engine, const ReportPeriod& period)
 {
-    Statement query(db, statement());
-    query.bind(1, optionalValue(period.year));
-    query.bind(2, optionalValue(period.semester));
+    const std::unique_ptr<EngineStatement> query = engine.prepare(statement());
+    query->bind(QStringLiteral(":year"), optionalValue(period.year));
+    query->bind(QStringLiteral(":semester"), optionalValue(period.semester));
 
     DepartmentTotals totals;
     totals.period = period;
-    const std::vector<RowValues> rows = query.fetchAll();
+    const std::vector<RowValues> rows = query->fetchAll();
     totals.teachers.reserve(rows.size());
     for (const RowValues& row : rows) {
         TeacherTotals& teacher = totals.teachers.emplace_back();
@@ -56,12 +51,12 @@ DepartmentTotals read(sqlite3* db, const ReportPeriod& period)
     return totals;
 }
 
-std::vector<int> years(sqlite3* db)
+std::vector<int> years(Engine& engine)
 {
-    Statement query(
-        db, QStringLiteral("SELECT DISTINCT Год FROM Тарвело WHERE Год IS NOT NULL ORDER BY Год"));
+    const std::unique_ptr<EngineStatement> query = engine.prepare(
+        QStringLiteral("SELECT DISTINCT Год FROM Тарвело WHERE Год IS NOT NULL ORDER BY Год"));
     std::vector<int> result;
-    for (const RowValues& row : query.fetchAll())
+    for (const RowValues& row : query->fetchAll())
         result.push_back(row[0].toInt());
     return result;
 }

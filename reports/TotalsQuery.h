@@ -1,6 +1,6 @@
 #pragma once
 // The department's load per teacher for a period: one entry per teacher who has load rows in it,
-// in name order, and the department's sums. Reads only.
+// in name order, and the department's sums. Reads only, on either engine.
 
 #include "LoadTotals.h"
 #include "ReportPeriod.h"
@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-struct sqlite3;
+class Engine;
 
 struct TeacherTotals {
     qint64 key = 0;
@@ -24,11 +24,12 @@ struct DepartmentTotals {
 
 namespace TotalsQuery {
 
-// The aggregate statement; parameter 1 is the year, 2 the semester, NULL meaning any.
+// The aggregate statement; its parameters ":year" and ":semester" (1 and 2 by position) take
+// NULL for any.
 QString statement();
 // Throws EEngineError when the engine refuses or fails (a sum beyond 64 bits included).
-DepartmentTotals read(sqlite3* db, const ReportPeriod& period);
+DepartmentTotals read(Engine& engine, const ReportPeriod& period);
 // The years that load rows carry, ascending.
-std::vector<int> years(sqlite3* db);
+std::vector<int> years(Engine& engine);
 
 } // namespace TotalsQuery

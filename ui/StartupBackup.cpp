@@ -1,15 +1,21 @@
 #include "StartupBackup.h"
 
 #include "DailyBackup.h"
+#include "DatabaseSettings.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "ReadOnlyDatabase.h"
+
+#include <QFileInfo>
 
 namespace StartupBackup {
 
 void run(const QString& databasePath, const QDate& today)
 {
+    // A settings file that cannot serve is left to the connection too.
     try {
+        if (DatabaseSettings::read(QFileInfo(databasePath).absolutePath()).usesPostgresql())
+            return;
         const ReadOnlyDatabase probe(databasePath);
     } catch (const Exception&) {
         return;

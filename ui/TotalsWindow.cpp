@@ -100,7 +100,8 @@ ReportPeriod TotalsWindow::chosenPeriod() const
 
 void TotalsWindow::refresh()
 {
-    fillYears(TotalsQuery::years(m_connection.fileHandle()));
+    m_connection.open();
+    fillYears(TotalsQuery::years(*m_connection.engine()));
     readTotals();
 }
 
@@ -118,7 +119,8 @@ void TotalsWindow::fillYears(const std::vector<int>& years)
 
 void TotalsWindow::readTotals()
 {
-    m_model->setTable(totalsTable(TotalsQuery::read(m_connection.fileHandle(), chosenPeriod())));
+    m_connection.open();
+    m_model->setTable(totalsTable(TotalsQuery::read(*m_connection.engine(), chosenPeriod())));
     // The numbers' columns as wide as their headings; the names take the room they leave.
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 1; column < m_model->columnCount(); ++column) {

@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "DatabaseCopy.h"
+#include "CopyOfDatabase.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "LoadSheetQuery.h"
@@ -192,7 +192,9 @@ void TForm1::N3Click(QObject*)
     dm->postPendingChanges();
     if (!dm->Prepod->active() || dm->PrepodКод->isNull())
         throw EReportError(QStringLiteral("Нет текущего преподавателя"));
-    const LoadSheet sheet = LoadSheetQuery::read(dm->ADOConnection1->fileHandle(), dm->PrepodКод->value().toLongLong(), {});
+    dm->ADOConnection1->open();
+    const LoadSheet sheet = LoadSheetQuery::read(*dm->ADOConnection1->engine(),
+                                                 dm->PrepodКод->value().toLongLong(), {});
     ReportActions::print(this, loadSheetTable(sheet));
 }
 
@@ -207,7 +209,7 @@ void TForm1::N4Click(QObject*)
         return;
     // The copy holds what is typed, too.
     dm->postPendingChanges();
-    DatabaseCopy::copy(dm->ADOConnection1->fileHandle(), path);
+    CopyOfDatabase::save(*dm->ADOConnection1, path);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -26,11 +26,11 @@ EEngineError copyError(const QString& target, const QString& reason)
         QStringLiteral("Не удалось сохранить копию базы данных в «%1»: %2").arg(target, reason));
 }
 
-void copyPages(sqlite3* source, sqlite3* destination, const QString& target)
+void copyPages(sqlite3* source, sqlite3* destination)
 {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup)
-        throw copyError(target, QString::fromUtf8(sqlite3_errmsg(destination)));
+        throw EngineMessages::ownError(QString::fromUtf8(sqlite3_errmsg(destination)));
     int rc = SQLITE_OK;
     // All pages in one step: the source stays read-locked for that step only, so the copy is one
     // moment's state of the file.
@@ -42,24 +42,18 @@ void copyPages(sqlite3* source, sqlite3* destination, const QString& target)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw copyError(target, QString::fromUtf8(sqlite3_errstr(rc)));
+        throw EngineMessages::ownError(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 } // namespace
 
 namespace DatabaseCopy {
 
-void copy(sqlite3* source, const QString& target)
+void write(const QString& target, const std::function<void(sqlite3* file)>& fill)
 {
-    const QFileInfo targetInfo(target);
-    const QString absoluteTarget = targetInfo.absoluteFilePath();
-    // Renaming the copy over the open file itself would pull it away from every connection.
-    const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
-    if (!sourcePath.isEmpty()
-        && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
-        throw copyError(absoluteTarget, QStringLiteral("это и есть копируемый файл"));
-    QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.")
-                             + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
+    QTemporaryFile temporary(QFileInfo(absoluteTarget).absolutePath() + QStringLiteral("/.")
+                             + QFileInfo(absoluteTarget).fileName() + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         throw copyError(absoluteTarget, temporary.errorString());
     temporary.close();
@@ -70,7 +64,11 @@ void copy(sqlite3* source, const QString& target)
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(destination, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw copyError(absoluteTarget, QString::fromUtf8(sqlite3_errstr(rc)));
-    copyPages(source, destination, absoluteTarget);
+    try {
+        fill(destination);
+    } catch (const Exception& error) {
+        throw copyError(absoluteTarget, error.message());
+    }
     if (sqlite3_close(guard.release()) != SQLITE_OK)
         throw copyError(absoluteTarget, QStringLiteral("файл копии не закрывается"));
 
@@ -80,6 +78,18 @@ void copy(sqlite3* source, const QString& target)
         != 0)
         throw copyError(absoluteTarget, QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false);
+}
+
+void copy(sqlite3* source, const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    // Renaming the copy over the open file itself would pull it away from every connection.
+    const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
+    if (!sourcePath.isEmpty()
+        && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
+        throw copyError(targetInfo.absoluteFilePath(),
+                        QStringLiteral("это и есть копируемый файл"));
+    write(target, [source](sqlite3* destination) { copyPages(source, destination); });
 }
 
 void copyFile(const QString& source, const QString& target)

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How long a writer in another program is waited for when the caller brings no busy handler of
+// its own (the read-only tools), as long as the program's own connection waits.
+constexpr int kDefaultBusyTimeoutMs = 3000;
+
 void run(sqlite3* db, const char* sql)
 {
     Statement(db, QString::fromUtf8(sql)).execute();
@@ -23,17 +27,32 @@ bool isNull(const QVariant& value)
 } // namespace
 
 SqliteEngine::SqliteEngine(const QString& absolutePath, BusyHandler busy, void* context)
+    : SqliteEngine(absolutePath, Access::ReadWrite, busy, context)
+{}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::openReadOnly(const QString& absolutePath)
+{
+    return std::unique_ptr<SqliteEngine>(
+        new SqliteEngine(absolutePath, Access::ReadOnly, nullptr, nullptr));
+}
+
+SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyHandler busy,
+                           void* context)
 {
     const QString& path = absolutePath;
+    const int mode = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, mode | SQLITE_OPEN_EXRESCODE, nullptr);
     // Whatever fails from here on leaves the engine unmade and the file closed.
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw EngineMessages::openError(path, rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_handler(db, busy, context);
+    if (busy)
+        sqlite3_busy_handler(db, busy, context);
+    else
+        sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
 
     // SQLite reads the file only now: a file that is not a database fails here, not later.
     try {
@@ -45,7 +64,7 @@ SqliteEngine::SqliteEngine(const QString& absolutePath, BusyHandler busy, void* 
     }
     if (QFileInfo(path).size() == 0)
         throw EngineMessages::emptyFileError(path);
-    if (sqlite3_db_readonly(db, "main") == 1)
+    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
         throw EngineMessages::readOnlyError(path);
 
     run(db, "PRAGMA foreign_keys = ON");

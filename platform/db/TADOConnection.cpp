@@ -63,6 +63,7 @@ void TADOConnection::open()
     const DatabaseSettings settings = DatabaseSettings::read(QDir::currentPath());
     if (settings.usesPostgresql()) {
         m_engine = std::make_unique<PostgresEngine>(settings.postgresql());
+        m_serverConnection = settings.postgresql();
         return;
     }
     const QString source = dataSource();
@@ -76,6 +77,7 @@ void TADOConnection::open()
 void TADOConnection::close()
 {
     m_engine.reset();
+    m_serverConnection.clear();
 }
 
 std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)
@@ -141,14 +143,4 @@ int TADOConnection::waitWhileBusy(void* connection, int)
         return 0;
     self->m_waitedMs += sqlite3_sleep(stepMs);
     return 1;
-}
-
-sqlite3* TADOConnection::fileHandle()
-{
-    open();
-    if (auto* file = dynamic_cast<SqliteEngine*>(m_engine.get()))
-        return file->handle();
-    throw EngineMessages::ownError(
-        QStringLiteral("Сводка, лист нагрузки и копия базы данных доступны только для файла db.mdb, "
-                       "а программа работает с базой данных на сервере"));
 }

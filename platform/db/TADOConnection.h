@@ -12,7 +12,6 @@
 #include <vector>
 
 class TADOQuery;
-struct sqlite3;
 
 class TADOConnection : public TComponent {
 public:
@@ -80,9 +79,9 @@ public:
 
     // The open engine; null while closed.
     Engine* engine() const { return m_engine.get(); }
-    // Connects if closed and gives the SQLite file's handle, for the totals, the load sheet and
-    // the copy of the file, which read the file itself. On a server it throws a clear error.
-    sqlite3* fileHandle();
+    // While the open database is on a server: the connection string it was opened with, for
+    // work that needs a connection of its own (a copy read in one snapshot). Empty otherwise.
+    const QString& serverConnection() const { return m_serverConnection; }
 
 private:
     // SQLite's busy handler: waits while another copy holds the file, at most the busy timeout
@@ -90,6 +89,7 @@ private:
     static int waitWhileBusy(void* connection, int attempt);
 
     std::unique_ptr<Engine> m_engine;
+    QString m_serverConnection;
     std::vector<TADOQuery*> m_queries;
     bool m_noWait = false;
     unsigned m_waitAction = ~0u;

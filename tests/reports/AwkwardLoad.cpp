@@ -2,18 +2,18 @@
 
 namespace {
 
-qint64 teacher(const TempDatabase& db, const QString& name)
+qint64 teacher(const RawDatabase& db, const QString& name)
 {
     return db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
 }
 
-qint64 discipline(const TempDatabase& db, const QString& name, const QVariant& hours)
+qint64 discipline(const RawDatabase& db, const QString& name, const QVariant& hours)
 {
     return db.insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
                      {name, hours});
 }
 
-void load(const TempDatabase& db, qint64 teacher, const QVariant& discipline, const QVariant& year,
+void load(const RawDatabase& db, qint64 teacher, const QVariant& discipline, const QVariant& year,
           const QVariant& semester, const QVariant& conducted)
 {
     db.insert(
@@ -24,7 +24,7 @@ void load(const TempDatabase& db, qint64 teacher, const QVariant& discipline, co
 
 } // namespace
 
-AwkwardLoad::AwkwardLoad(const TempDatabase& db)
+AwkwardLoad::AwkwardLoad(const RawDatabase& db, EngineKind kind)
 {
     const qint64 analysis = discipline(db, QStringLiteral("Математический анализ"), 144);
     const qint64 physics = discipline(db, QStringLiteral("Физика"), 72);
@@ -44,7 +44,11 @@ AwkwardLoad::AwkwardLoad(const TempDatabase& db)
     load(db, ivanov, analysis, 2024, 1, 100);
     load(db, ivanov, physics, 2024, 2, QVariant());
     load(db, ivanov, QVariant(), 2025, 1, 10);
+    if (kind == EngineKind::Postgresql)
+        db.exec(QStringLiteral("SET session_replication_role = replica"));
     load(db, ivanov, dangling, 2025, 2, 5);
+    if (kind == EngineKind::Postgresql)
+        db.exec(QStringLiteral("RESET session_replication_role"));
     load(db, ivanov, noHours, 2025, 1, 3);
     load(db, ivanov, physics, 2025, QVariant(), 7);
     load(db, petrova, physics, 2025, 1, 90);

@@ -3,14 +3,16 @@
 // key that names no discipline, conducted hours not set, a discipline without hours, more hours
 // conducted than planned, two years, both semesters, a row without semester, hours that pass the
 // 32-bit range when summed, a teacher without load, names that need quoting in CSV, a name
-// shared by two teachers. Stored through a raw second connection, as another program would.
+// shared by two teachers. Stored through a raw second connection, as another program would, on
+// either engine; the server's foreign key is set aside for the one row whose discipline is
+// missing, so both engines hold the same rows with the same keys.
 
-#include "TempDatabase.h"
+#include "RawDatabase.h"
 
 #include <QString>
 
 struct AwkwardLoad {
-    explicit AwkwardLoad(const TempDatabase& db);
+    AwkwardLoad(const RawDatabase& db, EngineKind kind);
 
     qint64 ivanov = 0; // load in both years and semesters, one row without discipline
     qint64 petrova = 0; // more conducted than planned: negative remaining

@@ -1,18 +1,23 @@
 // One teacher's sheet: the rows in stored order with their discipline's hours, empty values kept
-// empty, and the teacher found by key or full name.
+// empty, and the teacher found by key or full name; alike on both engines.
 
 #include "LoadSheetQuery.h"
 #include "ReportError.h"
 #include "ReportTable.h"
 #include "ReportsFixture.h"
 
+#include <tuple>
+
 namespace {
 
-class LoadSheetTest : public ReportsFixture {};
+class LoadSheetTest : public ReportsFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    LoadSheetTest() : ReportsFixture(GetParam()) {}
+};
 
-TEST_F(LoadSheetTest, RowsInStoredOrderWithEmptyValuesKeptEmpty)
+TEST_P(LoadSheetTest, RowsInStoredOrderWithEmptyValuesKeptEmpty)
 {
-    const LoadSheet sheet = LoadSheetQuery::read(handle(), load.ivanov, {});
+    const LoadSheet sheet = LoadSheetQuery::read(engine(), load.ivanov, {});
     EXPECT_EQ(sheet.teacherName, QStringLiteral("Иванов Пётр"));
     ASSERT_EQ(sheet.rows.size(), 6u);
     const std::vector<QStringList> expected = {
@@ -32,18 +37,18 @@ TEST_F(LoadSheetTest, RowsInStoredOrderWithEmptyValuesKeptEmpty)
     EXPECT_EQ(table.headings, (QStringList{"Иванов Пётр", "все годы, оба семестра"}));
 }
 
-TEST_F(LoadSheetTest, PeriodNarrowsTheRows)
+TEST_P(LoadSheetTest, PeriodNarrowsTheRows)
 {
-    const LoadSheet sheet = LoadSheetQuery::read(handle(), load.ivanov, {2025, 1});
+    const LoadSheet sheet = LoadSheetQuery::read(engine(), load.ivanov, {2025, 1});
     ASSERT_EQ(sheet.rows.size(), 2u);
     EXPECT_EQ(sheet.sum.conducted, 13);
     EXPECT_EQ(sheet.sum.hours, 0);
     EXPECT_EQ(sheet.sum.withoutDiscipline, 1);
 }
 
-TEST_F(LoadSheetTest, UnknownKeyIsAnError)
+TEST_P(LoadSheetTest, UnknownKeyIsAnError)
 {
-    EXPECT_THROW(LoadSheetQuery::read(handle(), 4242, {}), EReportError);
+    EXPECT_THROW(LoadSheetQuery::read(engine(), 4242, {}), EReportError);
 }
 
 struct FindCase {
@@ -53,20 +58,32 @@ struct FindCase {
     const char* message;
 };
 
-class FindTeacherTest : public ReportsFixture, public ::testing::WithParamInterface<FindCase> {};
+void PrintTo(const FindCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, LoadSheetTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+class FindTeacherTest : public ReportsFixture,
+                        public ::testing::WithParamInterface<std::tuple<EngineKind, FindCase>> {
+protected:
+    FindTeacherTest() : ReportsFixture(std::get<0>(GetParam())) {}
+};
 
 TEST_P(FindTeacherTest, ByKeyOrFullName)
 {
-    const FindCase& c = GetParam();
+    const FindCase& c = std::get<1>(GetParam());
     // Keys are assigned by the engine; "%key" stands for Петрова's.
     QString text = c.text;
     text.replace(QStringLiteral("%key"), QString::number(load.petrova));
     if (c.expected) {
-        EXPECT_EQ(LoadSheetQuery::findTeacher(handle(), text), load.*c.expected);
+        EXPECT_EQ(LoadSheetQuery::findTeacher(engine(), text), load.*c.expected);
         return;
     }
     try {
-        LoadSheetQuery::findTeacher(handle(), text);
+        LoadSheetQuery::findTeacher(engine(), text);
         FAIL() << "no error";
     } catch (const EReportError& error) {
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.message)))
@@ -78,14 +95,17 @@ TEST_P(FindTeacherTest, ByKeyOrFullName)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindTeacherTest,
-    ::testing::Values(FindCase{"Key", "%key", &AwkwardLoad::petrova, ""},
+    ::testing::Combine(::testing::ValuesIn(kBothEngines), ::testing::Values(
+                      FindCase{"Key", "%key", &AwkwardLoad::petrova, ""},
                       FindCase{"FullName", "Иванов Пётр", &AwkwardLoad::ivanov, ""},
                       FindCase{"NameWithQuotes", "Сидоров; \"младший\"", &AwkwardLoad::quoted, ""},
                       FindCase{"PartOfName", "Иванов", nullptr, "не найден"},
                       FindCase{"UnknownKey", "4242", nullptr, "не найден"},
                       FindCase{"SqlInName", "x' OR 1=1 --", nullptr, "не найден"},
-                      FindCase{"Namesakes", "Кузнецов Иван", nullptr, "несколько"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      FindCase{"Namesakes", "Кузнецов Иван", nullptr, "несколько"})),
+    [](const auto& info) {
+        return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 // clang-format on
 
 } // namespace

@@ -39,19 +39,19 @@ TEST_F(ToolTest, TotalsCsvIsTheReportCodesCsv)
     const ToolRun result = run({"--totals", "--year", "2025", "--semester", "1", "--csv", "t.csv"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("t.csv")),
-              CsvWriter::toCsv(totalsTable(TotalsQuery::read(handle(), {2025, 1}))));
+              CsvWriter::toCsv(totalsTable(TotalsQuery::read(engine(), {2025, 1}))));
 }
 
 TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
 {
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath(QStringLiteral("other.mdb"));
-    ASSERT_TRUE(QFile::copy(db.path(), copy));
+    ASSERT_TRUE(QFile::copy(filePath(), copy));
     const ToolRun result =
         run({"--teacher", "Иванов Пётр", "--csv", "s.csv", "--pdf", "s.pdf", copy});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("s.csv")),
-              CsvWriter::toCsv(loadSheetTable(LoadSheetQuery::read(handle(), load.ivanov, {}))));
+              CsvWriter::toCsv(loadSheetTable(LoadSheetQuery::read(engine(), load.ivanov, {}))));
     const QString text =
         ReportFiles::popplerOutput(QStringLiteral("pdftotext"), {path("s.pdf"), "-"}).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Лист нагрузки")));
@@ -72,7 +72,7 @@ struct FaultCase {
     int exitCode;
     const char* message; // part of what is written to stderr
     // Spoils the database file before the run, where the case needs it.
-    void (*prepare)(const TempDatabase& db);
+    void (*prepare)(const RawDatabase& db);
 };
 
 class ToolFaultTest : public ToolTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -89,21 +89,21 @@ TEST_P(ToolFaultTest, SaysWhatIsWrongAndExitsNonZero)
     EXPECT_FALSE(QFile::exists(path("out.csv")));
 }
 
-void dropColumn(const TempDatabase& db)
+void dropColumn(const RawDatabase& db)
 {
     db.exec(QStringLiteral("ALTER TABLE Тарвело DROP COLUMN Проведено"));
 }
-void dropTable(const TempDatabase& db)
+void dropTable(const RawDatabase& db)
 {
     db.exec(QStringLiteral("DROP TABLE Тарвело"));
 }
-void widenColumn(const TempDatabase& db)
+void widenColumn(const RawDatabase& db)
 {
     db.exec(QStringLiteral("ALTER TABLE Дисциплина RENAME COLUMN Часы TO Старые;"
                            "ALTER TABLE Дисциплина ADD COLUMN Часы BIGINT"));
 }
 // Scrambles the pages of the teacher table's index-less data so the integrity check fails.
-void corruptPages(const TempDatabase& db)
+void corruptPages(const RawDatabase& db)
 {
     for (int i = 0; i < 300; ++i)
         db.exec(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"),
@@ -113,7 +113,7 @@ void corruptPages(const TempDatabase& db)
         db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'ФИО_индекс'"))
             .toLongLong();
     const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    QFile file(db.path());
+    QFile file(QDir(db.folder()).filePath(QStringLiteral("db.mdb")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.seek((rootPage - 1) * pageSize + 100);
     file.write(QByteArray(int(pageSize) - 200, '\x5a'));
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TwoDatabases", {"--totals", "--csv", "out.csv", "a.mdb", "b.mdb"}, 2, "лишний аргумент", nullptr},
         FaultCase{"MissingFile", {"--totals", "--csv", "out.csv", "nowhere.mdb"}, 1, "не найден", nullptr},
         FaultCase{"NotADatabase", {"--totals", "--csv", "out.csv", "notes.mdb"}, 1, "не является базой данных",
-                  [](const TempDatabase& db) {
+                  [](const RawDatabase& db) {
                       QFile file(db.folder() + QStringLiteral("/notes.mdb"));
                       file.open(QIODevice::WriteOnly);
                       file.write(QByteArray(4096, 'n'));

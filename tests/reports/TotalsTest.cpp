@@ -1,11 +1,14 @@
-// The totals against sums computed here, row by row, from the stored rows read with plain
-// SQLite: no aggregate of the engine's takes part in the expected figures.
+// The totals against sums computed here, row by row, from the stored rows read with another
+// program's raw connection: no aggregate of the engine's takes part in the expected figures.
+// Every case runs on both engines, which must give the same teachers in the same order.
 
 #include "ReportTable.h"
 #include "ReportsFixture.h"
 #include "TotalsQuery.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -15,7 +18,7 @@ struct Expected {
 };
 
 // key -> totals, for the rows of `period`, from the raw rows.
-std::map<qint64, Expected> expectedTotals(const TempDatabase& db, const ReportPeriod& period)
+std::map<qint64, Expected> expectedTotals(const RawDatabase& db, const ReportPeriod& period)
 {
     std::map<qint64, QString> teachers;
     for (const QVariantList& row : db.rows(QStringLiteral("SELECT Код, ФИО FROM Преподаватель")))
@@ -52,12 +55,26 @@ struct PeriodCase {
     std::optional<int> semester;
 };
 
-class TotalsTest : public ReportsFixture, public ::testing::WithParamInterface<PeriodCase> {};
+void PrintTo(const PeriodCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TotalsTest : public ReportsFixture,
+                   public ::testing::WithParamInterface<std::tuple<EngineKind, PeriodCase>> {
+protected:
+    TotalsTest() : ReportsFixture(std::get<0>(GetParam())) {}
+    static ReportPeriod period()
+    {
+        const PeriodCase& c = std::get<1>(GetParam());
+        return {c.year, c.semester};
+    }
+};
 
 TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
 {
-    const ReportPeriod period{GetParam().year, GetParam().semester};
-    const DepartmentTotals totals = TotalsQuery::read(handle(), period);
+    const ReportPeriod period = TotalsTest::period();
+    const DepartmentTotals totals = TotalsQuery::read(engine(), period);
     const std::map<qint64, Expected> expected = expectedTotals(db, period);
 
     ASSERT_EQ(totals.teachers.size(), expected.size());
@@ -83,25 +100,56 @@ TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
     EXPECT_EQ(totals.sum.remaining(), department.hours - department.conducted);
 }
 
+// Names in code point order, as a file sorts them: a locale's collation would put "Ёлкин" among
+// the "Е" names and ignore case; a teacher without a name comes first, as in a file, and
+// namesakes follow their keys.
 TEST_P(TotalsTest, ListTeachersInNameOrder)
 {
-    const DepartmentTotals totals =
-        TotalsQuery::read(handle(), {GetParam().year, GetParam().semester});
-    for (size_t i = 1; i < totals.teachers.size(); ++i)
-        EXPECT_LE(totals.teachers[i - 1].name, totals.teachers[i].name) << i;
+    const qint64 nameless =
+        db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(NULL)"));
+    for (const QString& name :
+         {QStringLiteral("Ёлкин Илья"), QStringLiteral("абрамов"), QStringLiteral("Adams"),
+          QStringLiteral("Евсеев"), QStringLiteral("Жуков")}) {
+        const qint64 key =
+            db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
+        db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель) VALUES(?, ?, ?)"),
+                {2024, 2, key});
+        db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель) VALUES(?, ?, ?)"),
+                {2025, 1, key});
+    }
+    db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель) VALUES(2025, 2, ?)"),
+            {nameless});
+
+    const DepartmentTotals totals = TotalsQuery::read(engine(), period());
+    const auto inOrder = [](const TeacherTotals& a, const TeacherTotals& b) {
+        return std::tuple(!a.name.isNull(), a.name, a.key)
+               < std::tuple(!b.name.isNull(), b.name, b.key);
+    };
+    EXPECT_TRUE(std::is_sorted(totals.teachers.begin(), totals.teachers.end(), inOrder));
+    const auto found = std::find_if(totals.teachers.begin(), totals.teachers.end(),
+                                    [&](const TeacherTotals& t) { return t.key == nameless; });
+    if (found != totals.teachers.end()) {
+        EXPECT_EQ(found, totals.teachers.begin());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, TotalsTest,
-                         ::testing::Values(PeriodCase{"AllYearsBothSemesters", {}, {}},
-                                           PeriodCase{"Year2024", 2024, {}},
-                                           PeriodCase{"Year2025Semester1", 2025, 1},
-                                           PeriodCase{"Year2025Semester2", 2025, 2},
-                                           PeriodCase{"AllYearsSemester2", {}, 2},
-                                           PeriodCase{"YearWithoutRows", 2030, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Periods, TotalsTest,
+    ::testing::Combine(::testing::ValuesIn(kBothEngines),
+                       ::testing::Values(PeriodCase{"AllYearsBothSemesters", {}, {}},
+                                         PeriodCase{"Year2024", 2024, {}},
+                                         PeriodCase{"Year2025Semester1", 2025, 1},
+                                         PeriodCase{"Year2025Semester2", 2025, 2},
+                                         PeriodCase{"AllYearsSemester2", {}, 2},
+                                         PeriodCase{"YearWithoutRows", 2030, {}})),
+    [](const auto& info) {
+        return engineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 
-class TotalsCases : public ReportsFixture {
+class TotalsCases : public ReportsFixture, public ::testing::WithParamInterface<EngineKind> {
 protected:
+    TotalsCases() : ReportsFixture(GetParam()) {}
+
     const TeacherTotals& teacher(const DepartmentTotals& totals, qint64 key)
     {
         for (const TeacherTotals& t : totals.teachers)
@@ -113,9 +161,9 @@ protected:
 
 // The figures the fixture was built to hold, spelled out, so that a fault shared by the query
 // and the independent sums above still shows.
-TEST_F(TotalsCases, HoldTheAwkwardRowsAsIntended)
+TEST_P(TotalsCases, HoldTheAwkwardRowsAsIntended)
 {
-    const DepartmentTotals all = TotalsQuery::read(handle(), {});
+    const DepartmentTotals all = TotalsQuery::read(engine(), {});
     const TeacherTotals& ivanov = teacher(all, load.ivanov);
     EXPECT_EQ(ivanov.load.rows, 6);
     EXPECT_EQ(ivanov.load.hours,
@@ -125,29 +173,29 @@ TEST_F(TotalsCases, HoldTheAwkwardRowsAsIntended)
     EXPECT_EQ(teacher(all, load.petrova).load.remaining(), 144 + 72 - 110);
     EXPECT_EQ(teacher(all, load.huge).load.hours, 6000000000LL);
 
-    const DepartmentTotals semester1 = TotalsQuery::read(handle(), {2025, 1});
+    const DepartmentTotals semester1 = TotalsQuery::read(engine(), {2025, 1});
     EXPECT_EQ(teacher(semester1, load.petrova).load.remaining(), 72 - 90);
     EXPECT_TRUE(teacher(semester1, load.petrova).load.overrun());
     EXPECT_EQ(teacher(semester1, load.huge).load.hours, 4000000000LL);
 }
 
-TEST_F(TotalsCases, LeaveOutTeachersWithoutLoadAndKeepNamesakesApart)
+TEST_P(TotalsCases, LeaveOutTeachersWithoutLoadAndKeepNamesakesApart)
 {
-    const DepartmentTotals all = TotalsQuery::read(handle(), {});
+    const DepartmentTotals all = TotalsQuery::read(engine(), {});
     for (const TeacherTotals& t : all.teachers)
         EXPECT_NE(t.key, load.idle);
     EXPECT_EQ(teacher(all, load.twinA).load.hours, 72);
     EXPECT_EQ(teacher(all, load.twinB).load.hours, 144);
 }
 
-TEST_F(TotalsCases, YearsAreThoseOfTheLoadRows)
+TEST_P(TotalsCases, YearsAreThoseOfTheLoadRows)
 {
-    EXPECT_EQ(TotalsQuery::years(handle()), (std::vector<int>{2024, 2025}));
+    EXPECT_EQ(TotalsQuery::years(engine()), (std::vector<int>{2024, 2025}));
 }
 
-TEST_F(TotalsCases, TableMarksOverrunRowsAndEndsWithTheDepartmentsSums)
+TEST_P(TotalsCases, TableMarksOverrunRowsAndEndsWithTheDepartmentsSums)
 {
-    const DepartmentTotals totals = TotalsQuery::read(handle(), {2025, 1});
+    const DepartmentTotals totals = TotalsQuery::read(engine(), {2025, 1});
     const ReportTable table = totalsTable(totals);
     ASSERT_EQ(table.rows.size(), totals.teachers.size());
     for (size_t i = 0; i < table.rows.size(); ++i) {
@@ -160,5 +208,8 @@ TEST_F(TotalsCases, TableMarksOverrunRowsAndEndsWithTheDepartmentsSums)
     EXPECT_EQ(table.totals.cells[2], QString::number(totals.sum.hours));
     EXPECT_EQ(table.headings, QStringList{QStringLiteral("2025 год, 1 семестр")});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, TotalsCases, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
 
 } // namespace

@@ -29,7 +29,7 @@ private:
 
 TEST_F(WritersTest, CsvReadsBackAsTheTableWithBomAndSemicolons)
 {
-    const ReportTable table = totalsTable(TotalsQuery::read(handle(), {}));
+    const ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
     CsvWriter::write(table, file(QStringLiteral("t.csv")));
 
     const QByteArray bytes = ReportFiles::readAll(file(QStringLiteral("t.csv")));
@@ -48,7 +48,7 @@ TEST_F(WritersTest, CsvReadsBackAsTheTableWithBomAndSemicolons)
 
 TEST_F(WritersTest, CsvOfALoadSheetKeepsEmptyCellsEmpty)
 {
-    CsvWriter::write(loadSheetTable(LoadSheetQuery::read(handle(), load.ivanov, {})),
+    CsvWriter::write(loadSheetTable(LoadSheetQuery::read(engine(), load.ivanov, {})),
                      file(QStringLiteral("s.csv")));
     const std::vector<QStringList> lines = ReportFiles::parseCsv(
         QString::fromUtf8(ReportFiles::readAll(file(QStringLiteral("s.csv"))).mid(3)));
@@ -59,7 +59,7 @@ TEST_F(WritersTest, CsvOfALoadSheetKeepsEmptyCellsEmpty)
 
 TEST_F(WritersTest, PdfHoldsTheNamesAndSumsOnA4)
 {
-    const DepartmentTotals totals = TotalsQuery::read(handle(), {2025, 1});
+    const DepartmentTotals totals = TotalsQuery::read(engine(), {2025, 1});
     ReportDocument::writePdf(totalsTable(totals), file(QStringLiteral("t.pdf")));
 
     const QString text = pdfText(file(QStringLiteral("t.pdf")));
@@ -95,7 +95,7 @@ TEST_F(WritersTest, PdfOfManyTeachersRunsOverSeveralPages)
                     "VALUES(2025, 1, 1, ?, 1)"),
                 {key});
     }
-    const DepartmentTotals totals = TotalsQuery::read(handle(), {});
+    const DepartmentTotals totals = TotalsQuery::read(engine(), {});
     ReportDocument::writePdf(totalsTable(totals), file(QStringLiteral("many.pdf")));
     const QString info =
         ReportFiles::popplerOutput(QStringLiteral("pdfinfo"), {file(QStringLiteral("many.pdf"))});
@@ -111,7 +111,7 @@ TEST_F(WritersTest, PdfOfManyTeachersRunsOverSeveralPages)
 
 TEST_F(WritersTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing)
 {
-    const ReportTable table = totalsTable(TotalsQuery::read(handle(), {}));
+    const ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
     const QString path = file(QStringLiteral("no-such-folder/t.csv"));
     EXPECT_THROW(CsvWriter::write(table, path), EReportError);
     EXPECT_THROW(ReportDocument::writePdf(table, file(QStringLiteral("no-such-folder/t.pdf"))),

@@ -2,7 +2,8 @@
 // the test server, made with newdb --postgresql --demo. The main window opens on the demo's
 // first teacher (the typed value lands in that teacher's first load row), a typed change
 // reaches the server, and closing the window ends the program with code 0. The db.mdb in the
-// same folder is left untouched: the settings file chooses the server.
+// same folder is left untouched: the settings file chooses the server, so the start makes no
+// daily backup of the file either (no "backups" folder, no box before the main window).
 
 #include "RunningProgram.h"
 #include "TempServerDatabase.h"
@@ -92,6 +93,7 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
             << after[row][5].toString().toStdString() << "\n"
             << program.output().toStdString();
     EXPECT_EQ(fileHash(program.databasePath()), fileBefore);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/backups")));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TotalsBench.h"
 
+#include "PostgresSqlText.h"
+#include "RawPostgres.h"
 #include "RawSqlite.h"
 #include "ReportTable.h"
 #include "TADOConnection.h"
@@ -31,9 +33,10 @@ double medianMs(int runs, const std::function<void()>& once)
 
 } // namespace
 
-void measureTotals(const BenchSize& size, const QString& databasePath)
+void measureTotals(const BenchSize& size, const QString& databasePath, const QString& conninfo)
 {
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
+    // The working folder's tarvelo.conf, when there is one, sends the connection to the server.
     TADOConnection connection;
     connection.ConnectionString = QStringLiteral("Data Source=") + databasePath;
     connection.open();
@@ -41,15 +44,20 @@ void measureTotals(const BenchSize& size, const QString& databasePath)
     period.year = kYear;
     size_t ourRows = 0;
     const double ours = medianMs(runs, [&] {
-        ourRows = totalsTable(TotalsQuery::read(connection.fileHandle(), period)).rows.size();
+        ourRows = totalsTable(TotalsQuery::read(*connection.engine(), period)).rows.size();
     });
 
-    RawSqlite raw(databasePath);
-    const QString statement = TotalsQuery::statement();
+    const QVariantList values = {kYear, QVariant()};
     size_t rawRows = 0;
-    const double rawMs = medianMs(runs, [&] {
-        rawRows = raw.fetch(statement, {kYear, QVariant()});
-    });
+    double rawMs = 0;
+    if (conninfo.isEmpty()) {
+        RawSqlite raw(databasePath);
+        rawMs = medianMs(runs, [&] { rawRows = raw.fetch(TotalsQuery::statement(), values); });
+    } else {
+        RawPostgres raw(conninfo);
+        const QString statement = PostgresSqlText::translate(TotalsQuery::statement()).text;
+        rawMs = medianMs(runs, [&] { rawRows = raw.fetch(statement, values); });
+    }
     if (ourRows != rawRows)
         throw std::runtime_error("the totals differ from the raw statement's rows");
     std::printf("totals %s %.3f %.3f %.2f\n", qPrintable(size.name), ours, rawMs, ours / rawMs);

@@ -255,6 +255,7 @@ int main(int argc, char** argv)
                 measure<RawPostgres>(
                     size, [&] { return std::make_unique<RawPostgres>(conninfo); },
                     [](const QString& text) { return PostgresSqlText::translate(text).text; });
+                measureTotals(size, file, conninfo);
             } else {
                 measure<RawSqlite>(
                     size, [&] { return std::make_unique<RawSqlite>(file); }, [](const QString& text) { return text; });

@@ -1,5 +1,6 @@
 #include "NewDatabase.h"
 
+#include "DatabaseSchema.h"
 #include "EngineMessages.h"
 #include "Exception.h"
 #include "Statement.h"
@@ -11,14 +12,6 @@
 #include <sqlite3.h>
 
 namespace NewDatabase {
-
-QString schema()
-{
-    QFile file(QStringLiteral(":/newdb/schema.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Схема базы данных не встроена в программу"));
-    return QString::fromUtf8(file.readAll());
-}
 
 void create(const QString& path, const std::optional<DemoSize>& demo)
 {
@@ -40,7 +33,7 @@ void create(const QString& path, const std::optional<DemoSize>& demo)
     try {
         if (rc != SQLITE_OK)
             throw EngineMessages::lastError(handle, rc);
-        const QByteArray script = "BEGIN;\n" + schema().toUtf8() + "\nCOMMIT;";
+        const QByteArray script = "BEGIN;\n" + DatabaseSchema::sqlite().toUtf8() + "\nCOMMIT;";
         char* error = nullptr;
         if (const int execRc = sqlite3_exec(db.get(), script.constData(), nullptr, nullptr, &error); execRc != SQLITE_OK) {
             sqlite3_free(error);

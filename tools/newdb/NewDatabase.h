@@ -1,5 +1,6 @@
 #pragma once
-// Makes a new database file from the schema built into the program, so it works from any folder.
+// Makes a new database file from the schema built into the program (DatabaseSchema), so it works
+// from any folder.
 
 #include "DemoRows.h"
 
@@ -7,9 +8,6 @@
 #include <optional>
 
 namespace NewDatabase {
-
-// The schema's SQL text.
-QString schema();
 
 // Makes `path`, which must not exist yet, and the folders on its way that are missing, with the
 // schema's empty tables and, when `demo` is given, demo rows of that size. Throws EDatabaseError

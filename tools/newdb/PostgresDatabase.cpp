@@ -1,15 +1,14 @@
 #include "PostgresDatabase.h"
 
+#include "DatabaseSchema.h"
 #include "EngineMessages.h"
 #include "EngineSchema.h"
 #include "Exception.h"
-#include "NewDatabase.h"
 #include "PostgresConnection.h"
 #include "PostgresMessages.h"
 #include "PostgresStatement.h"
 #include "Statement.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -19,18 +18,6 @@
 namespace {
 
 using SqliteHandle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
-
-struct CopiedTable {
-    const char* name;
-    QStringList columns;
-};
-
-// In the order that keeps every reference pointing at a row already copied.
-const CopiedTable copiedTables[] = {
-    {"Преподаватель", {"Код", "ФИО"}},
-    {"Дисциплина", {"Код", "Дисциплина", "Часы"}},
-    {"Тарвело", {"Код", "Год", "Семестр", "Дисциплина", "Преподаватель", "Проведено"}},
-};
 
 SqliteHandle openSqlite(const QString& path, int flags)
 {
@@ -50,10 +37,11 @@ SqliteHandle openSource(const QString& path)
     if (!QFileInfo(absolutePath).isFile())
         throw EngineMessages::openError(absolutePath, SQLITE_CANTOPEN);
     SqliteHandle db = openSqlite(absolutePath, SQLITE_OPEN_READONLY);
-    for (const CopiedTable& table : copiedTables) {
+    // The tables in the order that keeps every reference pointing at a row already copied.
+    for (const DatabaseSchema::Table& table : DatabaseSchema::tables()) {
         QStringList present;
         Statement columns(db.get(), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        columns.bind(1, QString::fromUtf8(table.name));
+        columns.bind(1, table.name);
         for (const RowValues& row : columns.fetchAll())
             present << row[0].toString();
         if (present.isEmpty())
@@ -82,7 +70,7 @@ SqliteHandle demoSource(const DemoSize& size)
     SqliteHandle db =
         openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     char* error = nullptr;
-    const QByteArray script = NewDatabase::schema().toUtf8();
+    const QByteArray script = DatabaseSchema::sqlite().toUtf8();
     if (const int rc = sqlite3_exec(db.get(), script.constData(), nullptr, nullptr, &error);
         rc != SQLITE_OK) {
         sqlite3_free(error);
@@ -199,11 +187,11 @@ void copyTable(Statement& read, PostgresConnection& server, const QString& copyS
 
 void copyRows(sqlite3* source, PostgresConnection& server)
 {
-    for (const CopiedTable& table : copiedTables) {
+    for (const DatabaseSchema::Table& table : DatabaseSchema::tables()) {
         QStringList quotedColumns;
         for (const QString& column : table.columns)
             quotedColumns << EngineSchema::quoted(column);
-        const QString tableName = EngineSchema::quoted(QString::fromUtf8(table.name));
+        const QString tableName = EngineSchema::quoted(table.name);
         Statement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                    .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
                                         quotedColumns.front()));
@@ -235,15 +223,6 @@ void rollBack(PostgresConnection& server) noexcept
 
 namespace PostgresDatabase {
 
-QString schema()
-{
-    QFile file(QStringLiteral(":/newdb/schema-postgresql.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Схема базы данных для сервера не встроена в программу"));
-    return QString::fromUtf8(file.readAll());
-}
-
 void create(const QString& conninfo, const std::optional<DemoSize>& demo, const QString& fromFile)
 {
     SqliteHandle source(nullptr, sqlite3_close_v2);
@@ -257,7 +236,7 @@ void create(const QString& conninfo, const std::optional<DemoSize>& demo, const 
     requireEmpty(server);
     server.executeScript(QStringLiteral("BEGIN"));
     try {
-        server.executeScript(schema());
+        server.executeScript(DatabaseSchema::postgresql());
         if (source)
             copyRows(source.get(), server);
         server.executeScript(QStringLiteral("COMMIT"));

@@ -10,9 +10,6 @@
 
 namespace PostgresDatabase {
 
-// The PostgreSQL schema's SQL text.
-QString schema();
-
 // Makes the schema in the database that `conninfo` names, which must hold no tables yet. With
 // `demo`, adds demo rows of that size; with `fromFile`, copies every row of that database file,
 // keys kept, and sets each key sequence past the largest key copied. Throws EDatabaseError

@@ -4,19 +4,23 @@
 #include "DatabaseCheck.h"
 #include "Exception.h"
 #include "LoadSheetQuery.h"
-#include "ReadOnlyDatabase.h"
 #include "ReportDocument.h"
+#include "SqliteEngine.h"
 #include "TotalsQuery.h"
+
+#include <QFileInfo>
 
 namespace {
 
 ReportTable makeTable(const ReportOptions& options)
 {
-    const ReadOnlyDatabase database(options.databasePath);
+    // The file is only read: a report never changes it.
+    const std::unique_ptr<SqliteEngine> database =
+        SqliteEngine::openReadOnly(QFileInfo(options.databasePath).absoluteFilePath());
     if (options.action == ReportOptions::Action::Totals)
-        return totalsTable(TotalsQuery::read(database.handle(), options.period));
-    const qint64 teacher = LoadSheetQuery::findTeacher(database.handle(), options.teacher);
-    return loadSheetTable(LoadSheetQuery::read(database.handle(), teacher, options.period));
+        return totalsTable(TotalsQuery::read(*database, options.period));
+    const qint64 teacher = LoadSheetQuery::findTeacher(*database, options.teacher);
+    return loadSheetTable(LoadSheetQuery::read(*database, teacher, options.period));
 }
 
 int writeReport(const ReportOptions& options, QTextStream& out)

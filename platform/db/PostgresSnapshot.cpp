@@ -1,0 +1,55 @@
+#include "PostgresSnapshot.h"
+
+#include "PostgresMessages.h"
+#include "PostgresStatement.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Rows fetched at once: few enough to hold, many enough that a round trip costs little per row.
+constexpr int kBatchRows = 5000;
+
+} // namespace
+
+PostgresSnapshot::PostgresSnapshot(const QString& conninfo) : m_connection(conninfo)
+{
+    m_connection.open();
+    m_connection.executeScript(
+        QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+}
+
+PostgresConnection& PostgresSnapshot::inTransaction()
+{
+    // handle() makes a dropped connection anew, which would be outside the transaction: the
+    // state of the new connection tells.
+    if (PQtransactionStatus(m_connection.handle()) != PQTRANS_INTRANS)
+        throw PostgresMessages::ownError(
+            QStringLiteral("соединение с сервером базы данных прервалось во время чтения"));
+    return m_connection;
+}
+
+void PostgresSnapshot::forEachRow(const QString& select,
+                                  const std::function<void(const RowValues&)>& take)
+{
+    PostgresStatement(inTransaction(),
+                      QStringLiteral("DECLARE snapshot_rows NO SCROLL CURSOR FOR ") + select)
+        .execute();
+    PostgresStatement fetch(m_connection,
+                            QStringLiteral("FETCH FORWARD %1 FROM snapshot_rows").arg(kBatchRows));
+    for (;;) {
+        inTransaction();
+        const std::vector<RowValues> rows = fetch.fetchAll();
+        for (const RowValues& row : rows)
+            take(row);
+        if (rows.size() < size_t(kBatchRows))
+            break;
+    }
+    PostgresStatement(inTransaction(), QStringLiteral("CLOSE snapshot_rows")).execute();
+}
+
+void PostgresSnapshot::finish()
+{
+    inTransaction();
+    m_connection.executeScript(QStringLiteral("COMMIT"));
+}
