@@ -1,6 +1,6 @@
 // The menu items after "Дисциплины": the totals window "Сводка нагрузки" with its choices, its
-// refresh and its outputs, the current teacher's load sheet, a copy of the database, and the
-// backup at start. File and print dialogs are answered by the test.
+// refresh and its outputs, the current teacher's load sheet and a copy of the database, on
+// either engine, and the backup at start. File and print dialogs are answered by the test.
 
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
@@ -67,8 +67,10 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-class ReportsMenuTest : public WindowsFixture {
+class ReportsMenuFixture : public WindowsFixture {
 protected:
+    explicit ReportsMenuFixture(EngineKind engine) : WindowsFixture(engine) {}
+
     void SetUp() override
     {
         physics = addDiscipline(QStringLiteral("Физика"), 72);
@@ -114,7 +116,21 @@ protected:
     AnsweringDestinations destinations;
 };
 
-TEST_F(ReportsMenuTest, NewItemsStandAfterDisciplines)
+class ReportsMenuTest : public ReportsMenuFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    ReportsMenuTest() : ReportsMenuFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ReportsMenuTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+// What is the menu's own, or the database file's alone, runs once, on a database file.
+class ReportsMenuFileTest : public ReportsMenuFixture {
+protected:
+    ReportsMenuFileTest() : ReportsMenuFixture(EngineKind::Sqlite) {}
+};
+
+TEST_F(ReportsMenuFileTest, NewItemsStandAfterDisciplines)
 {
     QStringList texts;
     for (QAction* action : Form1->MainMenu1->actions())
@@ -122,7 +138,7 @@ TEST_F(ReportsMenuTest, NewItemsStandAfterDisciplines)
     EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…"}));
 }
 
-TEST_F(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
+TEST_P(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
 {
     TotalsWindow* window = openTotals();
     ASSERT_NE(window, nullptr);
@@ -144,7 +160,7 @@ TEST_F(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
     EXPECT_FALSE(window->model().flags(window->model().index(0, 2)) & Qt::ItemIsEditable);
 }
 
-TEST_F(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheFileAgain)
+TEST_P(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheDatabaseAgain)
 {
     TotalsWindow* window = openTotals();
     auto* year = window->findChild<QComboBox*>(QStringLiteral("yearBox"));
@@ -176,7 +192,7 @@ TEST_F(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheFileAgain)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(ReportsMenuTest, SummaryNeverWritesTheFile)
+TEST_F(ReportsMenuFileTest, SummaryNeverWritesTheFile)
 {
     const QByteArray before = fileHash(databaseFile());
     TotalsWindow* window = openTotals();
@@ -187,7 +203,7 @@ TEST_F(ReportsMenuTest, SummaryNeverWritesTheFile)
     EXPECT_EQ(fileHash(databaseFile()), before);
 }
 
-TEST_F(ReportsMenuTest, SummarySavedAsCsvAndPdf)
+TEST_P(ReportsMenuTest, SummarySavedAsCsvAndPdf)
 {
     TotalsWindow* window = openTotals();
     destinations.answer = QStringLiteral("сводка.csv");
@@ -210,7 +226,7 @@ TEST_F(ReportsMenuTest, SummarySavedAsCsvAndPdf)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(ReportsMenuTest, CancelledSaveWritesNothingAndSaysNothing)
+TEST_F(ReportsMenuFileTest, CancelledSaveWritesNothingAndSaysNothing)
 {
     TotalsWindow* window = openTotals();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("csvButton")), Qt::LeftButton);
@@ -220,7 +236,7 @@ TEST_F(ReportsMenuTest, CancelledSaveWritesNothingAndSaysNothing)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
+TEST_P(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
 {
     ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), ivanov));
     destinations.answer = QStringLiteral("лист.pdf");
@@ -236,7 +252,7 @@ TEST_F(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
     EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
 }
 
-TEST_F(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)
+TEST_P(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)
 {
     search(QStringLiteral("никого такого"));
     destinations.answer = QStringLiteral("лист.pdf");
@@ -245,7 +261,7 @@ TEST_F(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)
     EXPECT_FALSE(QFile::exists(destinations.path()));
 }
 
-TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
+TEST_P(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
 {
     DataModule2->Prepod->insert();
     DataModule2->PrepodФИО->setText(QStringLiteral("Набранный Не Сохранённый"));
@@ -268,7 +284,7 @@ TEST_F(ReportsMenuTest, CopyOfTheDatabaseHoldsWhatIsTyped)
                                   "Набранный Не Сохранённый"}));
 }
 
-TEST_F(ReportsMenuTest, CopyOverTheOpenFileItselfIsRefused)
+TEST_F(ReportsMenuFileTest, CopyOverTheOpenFileItselfIsRefused)
 {
     const QByteArray before = fileHash(databaseFile());
     destinations.folder.remove();
