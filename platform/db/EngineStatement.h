@@ -3,6 +3,7 @@
 // bound as parameters, never pasted into the text. Throws EEngineError.
 
 #include "ResultSet.h"
+#include "RowStore.h"
 
 #include <QString>
 #include <QVariant>
@@ -32,6 +33,8 @@ public:
     virtual RowValues row() const = 0;
     // The same into `values`, which keeps its storage from row to row.
     virtual void readRow(RowValues& values) const = 0;
+    // The same as a new last row of `rows`, text kept as the engine's UTF-8.
+    virtual void appendRowTo(RowStore& rows) const = 0;
     virtual void reset() = 0;
     // Steps to the end, copying every row out, then resets the statement.
     virtual std::vector<RowValues> fetchAll() = 0;

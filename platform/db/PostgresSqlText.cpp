@@ -294,5 +294,10 @@ private:
 
 PostgresSqlText PostgresSqlText::translate(const QString& sql)
 {
+    // Without parameters, LIKE and ORDER BY a statement reads the same in both dialects.
+    if (!sql.contains(QLatin1Char('?')) && !sql.contains(QLatin1Char(':'))
+        && !sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)
+        && !sql.contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
+        return {sql, {}};
     return Translator(sql).run();
 }

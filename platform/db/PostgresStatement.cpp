@@ -75,11 +75,32 @@ void describeType(unsigned oid, int typeModifier, ColumnInfo& column)
     }
 }
 
+// Whether values of the type are read as the server's text itself.
+bool isText(unsigned oid)
+{
+    switch (oid) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+    case kBool:
+    case kBytea:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QVariant value(const PGresult* result, int row, int column, unsigned oid)
 {
     if (PQgetisnull(result, row, column))
         return QVariant();
     const char* text = PQgetvalue(result, row, column);
+    if (isText(oid))
+        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
     switch (oid) {
     case kInt2:
     case kInt4:
@@ -101,7 +122,7 @@ QVariant value(const PGresult* result, int row, int column, unsigned oid)
         return QVariant(data);
     }
     default:
-        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+        return QVariant();
     }
 }
 
@@ -333,6 +354,23 @@ bool PostgresStatement::step()
         return false;
     ++m_position;
     return m_position <= rowCount;
+}
+
+void PostgresStatement::appendRowTo(RowStore& rows) const
+{
+    if (!m_pending || m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
+        return;
+    const pg_result* pg = m_pending.get();
+    const int row = int(m_position - 1);
+    const size_t target = rows.appendEmpty();
+    for (int i = 0; i < PQnfields(pg); ++i) {
+        const unsigned oid = PQftype(pg, i);
+        if (isText(oid) && !PQgetisnull(pg, row, i))
+            rows.setText(target, size_t(i), PQgetvalue(pg, row, i),
+                         size_t(PQgetlength(pg, row, i)));
+        else
+            rows.setValue(target, size_t(i), value(pg, row, i, oid));
+    }
 }
 
 RowValues PostgresStatement::row() const

@@ -46,6 +46,7 @@ public:
     bool step() override;
     RowValues row() const override;
     void readRow(RowValues& values) const override;
+    void appendRowTo(RowStore& rows) const override;
     void reset() override;
     std::vector<RowValues> fetchAll() override;
 

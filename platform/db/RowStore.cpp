@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+namespace {
+
+// A text cell: where its UTF-8 starts in the buffer, and its length.
+constexpr int kTextLengthBits = 24;
+constexpr std::uint64_t kTextLengthLimit = std::uint64_t(1) << kTextLengthBits;
+constexpr std::uint64_t kTextOffsetLimit = std::uint64_t(1) << (64 - kTextLengthBits);
+
+} // namespace
+
 void RowStore::widen(size_t width)
 {
     if (width <= m_width)
@@ -26,12 +35,39 @@ void RowStore::clear()
     std::vector<std::uint64_t>().swap(m_cells);
     std::vector<Kind>().swap(m_kinds);
     std::vector<QVariant>().swap(m_others);
+    std::vector<char>().swap(m_text);
     m_rows = 0;
 }
 
 void RowStore::append(const RowValues& values)
 {
     insert(size(), values);
+}
+
+size_t RowStore::appendEmpty()
+{
+    const size_t row = size();
+    if (m_width == 0) {
+        ++m_rows;
+        return row;
+    }
+    m_cells.resize(m_cells.size() + m_width, 0);
+    m_kinds.resize(m_kinds.size() + m_width, Kind::null);
+    return row;
+}
+
+void RowStore::setText(size_t row, size_t column, const char* utf8, size_t size)
+{
+    if (column >= m_width)
+        return;
+    const size_t cell = row * m_width + column;
+    if (size >= kTextLengthLimit || m_text.size() >= kTextOffsetLimit) {
+        put(cell, QVariant(QString::fromUtf8(utf8, qsizetype(size))));
+        return;
+    }
+    m_kinds[cell] = Kind::text;
+    m_cells[cell] = (std::uint64_t(m_text.size()) << kTextLengthBits) | size;
+    m_text.insert(m_text.end(), utf8, utf8 + size);
 }
 
 void RowStore::insert(size_t row, const RowValues& values)
@@ -72,6 +108,13 @@ QVariant RowStore::value(size_t row, size_t column) const
         std::memcpy(&real, &bits, sizeof real);
         return QVariant(real);
     }
+    case Kind::text: {
+        // An empty text stays an empty text, never a null one.
+        static const char kEmpty[] = "";
+        const qsizetype length = qsizetype(bits & (kTextLengthLimit - 1));
+        return QVariant(QString::fromUtf8(
+            length == 0 ? kEmpty : m_text.data() + (bits >> kTextLengthBits), length));
+    }
     case Kind::other:
         return m_others[bits];
     case Kind::null:
@@ -103,9 +146,10 @@ void RowStore::setRow(size_t row, const RowValues& values)
 
 void RowStore::put(size_t cell, const QVariant& value)
 {
-    // A text overwritten by a text takes its entry over; one overwritten by a number or an
-    // empty value, or in a row erased, keeps its entry until the rows are cleared: only edits
-    // and deletes do that, one row at a time.
+    // A value of the side list overwritten by another takes its entry over; one overwritten by
+    // a number or an empty value, a text from the engine overwritten by anything, or a row
+    // erased, keeps its entry or its bytes until the rows are cleared: only edits and deletes
+    // do that, one row at a time.
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:

@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a result held compactly: every row a run of 8-byte cells, one per column, with a
-// one-byte kind per cell; 64-bit integers and reals sit in the cell itself, any other value
-// (text, bytes) in a side list that the cell indexes; a value comes back as the type it went in.
+// one-byte kind per cell; 64-bit integers and reals sit in the cell itself, text read from the
+// engine as UTF-8 in one buffer that the cell points into (decoded each time it is read), any
+// other value (bytes, edited text) in a side list that the cell indexes; a value comes back as
+// the type it went in.
 // Values go in and out one cell or one row at a time as QVariant, so a large result costs little
 // more to hold, and to free, than its numbers.
 
@@ -25,6 +27,10 @@ public:
     // A row from its values; cells past the values' end stay empty, values past the width are
     // dropped.
     void append(const RowValues& values);
+    // An empty row at the end, for an engine to fill cell by cell; returns its index.
+    size_t appendEmpty();
+    // Text in UTF-8, read back as a QString.
+    void setText(size_t row, size_t column, const char* utf8, size_t size);
     void insert(size_t row, const RowValues& values);
     void erase(size_t row);
 
@@ -34,7 +40,7 @@ public:
     void setRow(size_t row, const RowValues& values);
 
 private:
-    enum class Kind : std::uint8_t { null, integer, real, other };
+    enum class Kind : std::uint8_t { null, integer, real, text, other };
     void put(size_t cell, const QVariant& value);
 
     size_t m_width;
@@ -42,4 +48,5 @@ private:
     std::vector<std::uint64_t> m_cells;
     std::vector<Kind> m_kinds;
     std::vector<QVariant> m_others;
+    std::vector<char> m_text; // the UTF-8 of the text cells, one after another
 };

@@ -238,6 +238,20 @@ void Statement::readRow(RowValues& values) const
         values[size_t(i)] = columnValue(stmt, i);
 }
 
+void Statement::appendRowTo(RowStore& rows) const
+{
+    sqlite3_stmt* stmt = m_stmt.get();
+    const size_t row = rows.appendEmpty();
+    const int count = sqlite3_column_count(stmt);
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_column_type(stmt, i) == SQLITE_TEXT)
+            rows.setText(row, size_t(i), reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                         size_t(sqlite3_column_bytes(stmt, i)));
+        else
+            rows.setValue(row, size_t(i), columnValue(stmt, i));
+    }
+}
+
 void Statement::reset()
 {
     if (m_stmt)

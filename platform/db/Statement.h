@@ -33,6 +33,7 @@ public:
     bool step() override;
     RowValues row() const override;
     void readRow(RowValues& values) const override;
+    void appendRowTo(RowStore& rows) const override;
     void reset() override;
     // Steps to the end, copying every row out, then resets the statement.
     std::vector<RowValues> fetchAll() override;

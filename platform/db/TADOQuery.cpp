@@ -74,21 +74,16 @@ bool TADOQuery::openCursor(HeldResult& result)
     const bool describeFirst = bindingOpensLookups();
     if (describeFirst && !bind(statement->describe()))
         return false;
-    RowValues values;
     const bool any = statement->step();
-    if (any)
-        statement->readRow(values);
     if (!describeFirst && !bind(statement->columns()))
         return false;
     // Each row goes straight into the compact rows, room left for the lookup and calculated
     // values, so that no copy of the whole result is ever held as variants.
     RowStore rows(rowWidth());
     if (any) {
-        rows.append(values);
-        while (statement->step()) {
-            statement->readRow(values);
-            rows.append(values);
-        }
+        statement->appendRowTo(rows);
+        while (statement->step())
+            statement->appendRowTo(rows);
     }
     statement->reset();
     m_openedText = text;

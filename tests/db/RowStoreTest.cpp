@@ -66,6 +66,38 @@ TEST_P(RowStoreCells, ComeBackAsTheyWentIn)
 INSTANTIATE_TEST_SUITE_P(Values, RowStoreCells, ::testing::ValuesIn(kCells),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Text that an engine hands over as UTF-8 comes back as the same text, an empty one included,
+// whatever is done to the rows and cells around it.
+TEST(RowStore, TextFromTheEngineComesBackAsTextAroundEditsAndRowChanges)
+{
+    const std::vector<QString> texts = {QStringLiteral(""), QStringLiteral("Алексеева Ольга"),
+                                        QStringLiteral("Ёлкин 😀"), QString(300, QLatin1Char('x'))};
+    RowStore store(2);
+    for (const QString& text : texts) {
+        const QByteArray utf8 = text.toUtf8();
+        const size_t row = store.appendEmpty();
+        store.setValue(row, 0, qint64(row));
+        store.setText(row, 1, utf8.constData(), size_t(utf8.size()));
+    }
+    store.insert(1, {qint64(99), QStringLiteral("edited")});
+    store.erase(2);
+    store.setValue(1, 1, QStringLiteral("changed"));
+    const std::vector<QString> expected = {texts[0], QStringLiteral("changed"), texts[2], texts[3]};
+    ASSERT_EQ(store.size(), expected.size());
+    for (size_t row = 0; row < store.size(); ++row) {
+        const QVariant back = store.value(row, 1);
+        EXPECT_EQ(back.typeId(), QMetaType::QString) << row;
+        EXPECT_FALSE(back.toString().isNull()) << row;
+        EXPECT_EQ(back.toString(), expected[row]) << row;
+    }
+    RowStore onlyEmpty(1);
+    onlyEmpty.setText(onlyEmpty.appendEmpty(), 0, "", 0);
+    EXPECT_FALSE(onlyEmpty.value(0, 0).toString().isNull());
+
+    store.setText(1, 5, "past the width", 14);
+    EXPECT_EQ(store.row(1), (RowValues{qint64(99), QStringLiteral("changed")}));
+}
+
 std::vector<qint64> firstColumn(const RowStore& store)
 {
     std::vector<qint64> values;
