@@ -75,6 +75,16 @@ void describeType(unsigned oid, int typeModifier, ColumnInfo& column)
     }
 }
 
+bool isInteger(unsigned oid)
+{
+    return oid == kInt2 || oid == kInt4 || oid == kInt8 || oid == kOid;
+}
+
+qint64 integerOf(const char* digits)
+{
+    return qint64(std::strtoll(digits, nullptr, 10)); // the server's own digits
+}
+
 // Whether values of the type are read as the server's text itself.
 bool isText(unsigned oid)
 {
@@ -101,12 +111,9 @@ QVariant value(const PGresult* result, int row, int column, unsigned oid)
     const char* text = PQgetvalue(result, row, column);
     if (isText(oid))
         return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    if (isInteger(oid))
+        return QVariant(integerOf(text));
     switch (oid) {
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-        return QVariant(qint64(std::strtoll(text, nullptr, 10))); // the server's own digits
     case kFloat4:
     case kFloat8:
     case kNumeric:
@@ -364,8 +371,12 @@ void PostgresStatement::appendRowTo(RowStore& rows) const
     const int row = int(m_position - 1);
     const size_t target = rows.appendEmpty();
     for (int i = 0; i < PQnfields(pg); ++i) {
+        if (PQgetisnull(pg, row, i))
+            continue; // the new row's cells are empty
         const unsigned oid = PQftype(pg, i);
-        if (isText(oid) && !PQgetisnull(pg, row, i))
+        if (isInteger(oid))
+            rows.setInteger(target, size_t(i), integerOf(PQgetvalue(pg, row, i)));
+        else if (isText(oid))
             rows.setText(target, size_t(i), PQgetvalue(pg, row, i),
                          size_t(PQgetlength(pg, row, i)));
         else

@@ -56,6 +56,15 @@ size_t RowStore::appendEmpty()
     return row;
 }
 
+void RowStore::setInteger(size_t row, size_t column, qint64 value)
+{
+    if (column >= m_width)
+        return;
+    const size_t cell = row * m_width + column;
+    m_kinds[cell] = Kind::integer;
+    m_cells[cell] = std::uint64_t(value);
+}
+
 void RowStore::setText(size_t row, size_t column, const char* utf8, size_t size)
 {
     if (column >= m_width)

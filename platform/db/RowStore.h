@@ -29,6 +29,7 @@ public:
     void append(const RowValues& values);
     // An empty row at the end, for an engine to fill cell by cell; returns its index.
     size_t appendEmpty();
+    void setInteger(size_t row, size_t column, qint64 value);
     // Text in UTF-8, read back as a QString.
     void setText(size_t row, size_t column, const char* utf8, size_t size);
     void insert(size_t row, const RowValues& values);

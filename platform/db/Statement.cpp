@@ -244,11 +244,20 @@ void Statement::appendRowTo(RowStore& rows) const
     const size_t row = rows.appendEmpty();
     const int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
-        if (sqlite3_column_type(stmt, i) == SQLITE_TEXT)
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+            break; // the new row's cells are empty
+        case SQLITE_INTEGER:
+            rows.setInteger(row, size_t(i), sqlite3_column_int64(stmt, i));
+            break;
+        case SQLITE_TEXT:
             rows.setText(row, size_t(i), reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                          size_t(sqlite3_column_bytes(stmt, i)));
-        else
+            break;
+        default:
             rows.setValue(row, size_t(i), columnValue(stmt, i));
+            break;
+        }
     }
 }
 
