@@ -177,6 +177,9 @@ void moveToServer(const QString& file, const QString& conninfo, const QString& f
         server.executeScript(QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
     }
     PostgresDatabase::create(conninfo, std::nullopt, file);
+    // The server's own upkeep of the fresh rows is done before the timing starts, so that it
+    // does not run in the middle of it.
+    PostgresConnection(conninfo).executeScript(QStringLiteral("VACUUM ANALYZE"));
     QFile settings(folder + QLatin1Char('/') + DatabaseSettings::fileName());
     if (!settings.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write tarvelo.conf");
