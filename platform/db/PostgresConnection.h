@@ -18,8 +18,6 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    const QString& conninfo() const { return m_conninfo; }
-
     // Connects; throws EEngineError naming the server and the reason, and stays closed then.
     void open();
     void close();

@@ -365,7 +365,7 @@ bool PostgresStatement::step()
 
 void PostgresStatement::appendRowTo(RowStore& rows) const
 {
-    if (!m_pending || m_position == 0 || m_position > size_t(PQntuples(m_pending.get())))
+    if (!onRow())
         return;
     const pg_result* pg = m_pending.get();
     const int row = int(m_position - 1);
@@ -391,14 +391,15 @@ RowValues PostgresStatement::row() const
     return values;
 }
 
+bool PostgresStatement::onRow() const
+{
+    return m_pending && m_position > 0 && m_position <= size_t(PQntuples(m_pending.get()));
+}
+
 void PostgresStatement::readRow(RowValues& values) const
 {
     // Values are converted as they are read, each row once.
-    if (!m_pending) {
-        values.clear();
-        return;
-    }
-    if (m_position == 0 || m_position > size_t(PQntuples(m_pending.get()))) {
+    if (!onRow()) {
         values.clear();
         return;
     }

@@ -71,6 +71,8 @@ private:
     };
     std::unique_ptr<struct pg_result, ResultDeleter> run();
     SentParameters sentParameters() const;
+    // Whether a step has put the statement on a row of its result.
+    bool onRow() const;
     // The result's columns with their base table and column, from the server's catalog.
     std::vector<ColumnInfo> columnsOf(const struct pg_result* result);
     static RowValues rowOf(const struct pg_result* result, int row);
