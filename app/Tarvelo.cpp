@@ -1,11 +1,14 @@
-// The main program: makes today's backup of the database file, then the main window, the data
-// module and the disciplines window, in this order, and runs the event loop. An error escaping
+// The main program: chooses the engine that the working folder's tarvelo.conf names (the
+// database file db.mdb when it names none), makes today's backup of the database file, then the
+// main window, the data module and the disciplines window, in this order, and runs the event
+// loop. An error escaping
 // these steps ends the program with the "Application Error" box and exit code 1.
 // "--version" and "--help" print and end before anything else; "--user-data", which the desktop
 // menu passes, first moves to the user's data folder and offers to make a database there.
 
 #include "CommandLine.h"
 #include "Dialogs.h"
+#include "EngineChoice.h"
 #include "ErrorDisplay.h"
 #include "QtTranslations.h"
 #include "StartupBackup.h"
@@ -15,6 +18,7 @@
 #include "Unit3.h"
 #include "UserDataFolder.h"
 
+#include <QDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
             if (!entered)
                 return 0;
         }
+        TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
         StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));

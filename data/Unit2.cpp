@@ -1,6 +1,6 @@
 #include "Unit2.h"
 
-#include "EngineMessages.h"
+#include "EngineError.h"
 #include "ErrorDisplay.h"
 
 #include <limits>
@@ -152,7 +152,7 @@ void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
             try {
                 Tarvelo->refreshWithoutWaiting();
             } catch (const EEngineError& error) {
-                if (!EngineMessages::isBusy(error))
+                if (error.kind() != EEngineError::Kind::busy)
                     throw;
                 // Another program is writing: the rows shown are this teacher's rows still.
             }

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "RawSqlite.h"
+#include "EngineChoice.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "Timing.h"
@@ -242,6 +243,7 @@ int gridSwitchProbe(int& argc, char** argv)
     {
         TApplication application(argc, argv);
         QDir::setCurrent(folder);
+        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         try {
             Application->Initialize();
             Application->MainFormOnTaskBar = true;

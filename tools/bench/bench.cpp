@@ -11,6 +11,7 @@
 #include "ChildProbe.h"
 #include "DatabaseSettings.h"
 #include "Dialogs.h"
+#include "EngineChoice.h"
 #include "GridSwitch.h"
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
@@ -40,6 +41,7 @@ const QString kSearchText = QStringLiteral("иван");
 // The data module made as at start-up in the current folder; fails loudly on any shown error.
 std::unique_ptr<TDataModule2> makeModule()
 {
+    TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
     auto module = std::make_unique<TDataModule2>();
     DataModule2 = module.get();
     module->readStoredForm();

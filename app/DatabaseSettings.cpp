@@ -1,0 +1,33 @@
+#include "DatabaseSettings.h"
+
+#include "PostgresConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+DatabaseSettings DatabaseSettings::read(const QString& folder)
+{
+    DatabaseSettings settings;
+    const QString path = QDir(folder).absoluteFilePath(fileName());
+    if (!QFileInfo::exists(path))
+        return settings;
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
+    // An unquoted value with commas (several hosts) comes back as a list of its parts.
+    const QVariant value = file.value(QStringLiteral("database/postgresql"));
+    settings.m_postgresql =
+        (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                  : value.toString())
+            .trimmed();
+    if (file.status() != QSettings::NoError)
+        throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
+    if (PostgresConnection::namesPassword(settings.m_postgresql))
+        throw EDatabaseError(
+            QStringLiteral(
+                "В файле настроек «%1» записан пароль. Пароль хранится не там, а в файле "
+                "паролей ~/.pgpass (права 0600); уберите его из строки подключения")
+                .arg(path));
+    return settings;
+}

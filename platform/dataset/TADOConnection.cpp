@@ -1,0 +1,126 @@
+#include "TADOConnection.h"
+
+#include "EngineMessages.h"
+#include "EngineRowWriter.h"
+#include "TADOQuery.h"
+
+#include <QFileInfo>
+
+namespace {
+
+TADOConnection::EngineOpener& engineOpener()
+{
+    static TADOConnection::EngineOpener opener;
+    return opener;
+}
+
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+TADOConnection::TADOConnection() = default;
+
+void TADOConnection::setEngineOpener(EngineOpener opener)
+{
+    engineOpener() = std::move(opener);
+}
+
+TADOConnection::~TADOConnection()
+{
+    for (TADOQuery* query : m_queries)
+        query->Connection = nullptr;
+    close();
+}
+
+void TADOConnection::loaded()
+{
+    if (StoredConnected)
+        open();
+}
+
+QString TADOConnection::dataSource() const
+{
+    for (const QString& part : ConnectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        if (part.left(equals).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive)
+            == 0)
+            return unquoted(part.mid(equals + 1).trimmed());
+    }
+    return QString();
+}
+
+void TADOConnection::open()
+{
+    if (m_engine)
+        return;
+    if (!engineOpener())
+        throw EDatabaseError(QStringLiteral("%1: не выбран движок базы данных").arg(name()));
+    const QString source = dataSource();
+    m_engine = engineOpener()(source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath(),
+                              m_busyWait);
+}
+
+void TADOConnection::close()
+{
+    m_engine.reset();
+}
+
+std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)
+{
+    open();
+    return m_engine->prepare(sql);
+}
+
+EngineRowWriter TADOConnection::rowWriter(const std::vector<ColumnInfo>& columns,
+                                          const std::vector<JoinLink>& links)
+{
+    open();
+    return EngineRowWriter(*m_engine, columns, links);
+}
+
+qint64 TADOConnection::insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,
+                                 const std::vector<JoinLink>& links)
+{
+    return rowWriter(columns, links).insert(RowValues(values.size()), values);
+}
+
+void TADOConnection::updateRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
+                               const RowValues& current, const std::vector<JoinLink>& links)
+{
+    rowWriter(columns, links).update(original, current);
+}
+
+void TADOConnection::deleteRow(const std::vector<ColumnInfo>& columns, const RowValues& original,
+                               const std::vector<RowReference>& references)
+{
+    rowWriter(columns).remove(original, references);
+}
+
+void TADOConnection::attach(TADOQuery* query)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), query) == m_queries.end())
+        m_queries.push_back(query);
+}
+
+void TADOConnection::detach(TADOQuery* query)
+{
+    std::erase(m_queries, query);
+}
+
+void TADOConnection::announce(const std::vector<StoredRowChange>& changes, const TADOQuery* origin)
+{
+    if (changes.empty())
+        return;
+    for (TADOQuery* query : std::vector<TADOQuery*>(m_queries))
+        if (query != origin)
+            query->storedRowsChanged(changes, false);
+}

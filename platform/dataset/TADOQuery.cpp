@@ -1,0 +1,265 @@
+#include "TADOQuery.h"
+
+#include "Exception.h"
+#include "TADOConnection.h"
+#include "TField.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The values of the result's own columns, without the lookup and calculated slots.
+RowValues columnValues(const RowValues& row, size_t columnCount)
+{
+    RowValues values(row.begin(),
+                     row.begin() + static_cast<std::ptrdiff_t>(std::min(columnCount, row.size())));
+    values.resize(columnCount);
+    return values;
+}
+
+} // namespace
+
+TADOQuery::TADOQuery()
+{
+    SQL.OnChange = [this] { close(); };
+}
+
+TADOQuery::~TADOQuery()
+{
+    if (Connection)
+        Connection->detach(this);
+}
+
+void TADOQuery::setParameter(const QString& name, const QVariant& value)
+{
+    m_parameters.insert(name, value);
+}
+
+void TADOQuery::refreshWithoutWaiting()
+{
+    if (!Connection) {
+        refresh();
+        return;
+    }
+    BusyWait::Off noWait(Connection->busyWait());
+    refresh();
+}
+
+bool TADOQuery::openCursor(HeldResult& result)
+{
+    if (!Connection)
+        throw EDatabaseError(
+            QStringLiteral("%1: Missing Connection or ConnectionString").arg(name()));
+    Connection->attach(this);
+    const unsigned generation = openGeneration();
+    const QString text = SQL.text();
+    const std::unique_ptr<EngineStatement> statement = Connection->prepare(text);
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        static const QRegularExpression nameEnd(QStringLiteral("[^\\w]|$"));
+        const QString marker = QLatin1Char(':') + it.key();
+        const qsizetype at = text.indexOf(marker);
+        if (at >= 0 && text.indexOf(nameEnd, at + marker.size()) == at + marker.size())
+            statement->bind(marker, it.value());
+    }
+    // The columns are described after the first step, when the engine has prepared the
+    // statement for the schema as it is now. When binding the fields opens a lookup dataset,
+    // whose opening may replace this one, they are described before any row is read, so that
+    // a replaced opening costs no rows.
+    std::vector<ColumnInfo> described;
+    auto bind = [&](std::vector<ColumnInfo> columns) {
+        described = std::move(columns);
+        bindFields(described);
+        return generation == openGeneration();
+    };
+    const bool describeFirst = bindingOpensLookups();
+    if (describeFirst && !bind(statement->describe()))
+        return false;
+    const bool any = statement->step();
+    if (!describeFirst && !bind(statement->columns()))
+        return false;
+    // Each row goes straight into the compact rows, room left for the lookup and calculated
+    // values, so that no copy of the whole result is ever held as variants.
+    RowStore rows(rowWidth());
+    if (any) {
+        statement->appendRowTo(rows);
+        while (statement->step())
+            statement->appendRowTo(rows);
+    }
+    statement->reset();
+    m_openedText = text;
+    m_links.reset();
+    m_savedJoined.clear();
+    result.columns = std::move(described);
+    result.rows = std::move(rows);
+    return true;
+}
+
+const std::vector<JoinLink>& TADOQuery::links() const
+{
+    if (!m_links)
+        m_links = JoinLinks::parse(m_openedText);
+    return *m_links;
+}
+
+void TADOQuery::closeCursor()
+{
+    m_savedJoined.clear();
+}
+
+void TADOQuery::writeInsert(const RowValues& original, RowValues& row)
+{
+    const std::vector<ColumnInfo>& described = columns();
+    EngineRowWriter writer = Connection->rowWriter(described, links());
+    const RowValues current = columnValues(row, described.size());
+    const qint64 key = writer.insert(
+        latestSaved(writer.tables(), columnValues(original, described.size()), current), current);
+    row[writer.tables().keyColumn()] = key;
+    afterWrite(writer, row);
+}
+
+void TADOQuery::writeUpdate(const RowValues& original, RowValues& row)
+{
+    const std::vector<ColumnInfo>& described = columns();
+    EngineRowWriter writer = Connection->rowWriter(described, links());
+    const RowValues current = columnValues(row, described.size());
+    writer.update(latestSaved(writer.tables(), columnValues(original, described.size()), current),
+                  current);
+    afterWrite(writer, row);
+}
+
+void TADOQuery::writeDelete(const RowValues& original)
+{
+    const std::vector<ColumnInfo>& described = columns();
+    Connection->rowWriter(described, links())
+        .remove(columnValues(original, described.size()), referencesTo(original));
+}
+
+void TADOQuery::afterWrite(EngineRowWriter& writer, RowValues& row)
+{
+    // The save is done: a failed read-back only leaves the row as written.
+    try {
+        RowValues stored = columnValues(row, columns().size());
+        writer.readBack(stored);
+        std::copy(stored.begin(), stored.end(), row.begin());
+        forgetSaved(writer.tables(), row);
+    } catch (const Exception&) {}
+    Connection->announce(writer.changes(), this);
+    storedRowsChanged(writer.changes(), true);
+}
+
+void TADOQuery::dataFieldWritten(const TField* field, RowValues& row, RowValues& original)
+{
+    if (!Connection || field->columnIndex() < 0)
+        return;
+    const std::vector<ColumnInfo>& described = columns();
+    const ResultTables tables(described, links());
+    if (!tables.hasOwnTable() || !tables.isLinkColumn(size_t(field->columnIndex())))
+        return;
+    // The row now refers to another joined row: its columns are read from that row, and what
+    // is read there is what a later save of them is checked against.
+    RowValues fresh = columnValues(row, described.size());
+    const std::vector<size_t> read =
+        Connection->rowWriter(described, links()).readLinked(size_t(field->columnIndex()), fresh);
+    for (size_t column : read) {
+        if (sameValue(row[column], original[column])) // not typed by the user
+            row[column] = fresh[column];
+        original[column] = fresh[column];
+    }
+    forgetSaved(tables, row);
+}
+
+void TADOQuery::storedRowsChanged(const std::vector<StoredRowChange>& changes, bool ownSave)
+{
+    if (!active() || columns().empty())
+        return;
+    const std::vector<ColumnInfo>& described = columns();
+    const ResultTables tables(described, links());
+    if (!tables.hasOwnTable())
+        return;
+    for (const StoredRowChange& change : changes) {
+        size_t matchColumn = 0;
+        bool shownAtOnce = true;
+        if (ResultTables::sameName(change.table, tables.ownTable())) {
+            if (ownSave
+                || !ResultTables::sameName(change.keyColumn,
+                                           described[tables.keyColumn()].baseColumn))
+                continue;
+            matchColumn = tables.keyColumn();
+        } else if (const ResultTables::Link* link = tables.linkTo(change.table);
+                   link && ResultTables::sameName(link->joinedColumn, change.keyColumn)) {
+            matchColumn = link->ownResultColumn;
+            shownAtOnce = change.throughJoin;
+        } else {
+            continue;
+        }
+        std::vector<std::pair<size_t, QVariant>> values;
+        for (size_t column : tables.columnsOf(change.table)) {
+            for (qsizetype i = 0; i < change.columns.size(); ++i)
+                if (ResultTables::sameName(change.columns[i], described[column].baseColumn))
+                    values.emplace_back(column, change.values[i]);
+        }
+        if (values.empty())
+            continue;
+        if (!shownAtOnce) {
+            auto& saved = m_savedJoined[change.table.toLower()][change.key.toString()];
+            for (const auto& [column, value] : values)
+                saved.insert(described[column].baseColumn.toLower(), value);
+            continue;
+        }
+        for (int row = 0; row < recordCount(); ++row)
+            if (sameValue(heldValue(row, matchColumn), change.key))
+                storedValuesChanged(row, values);
+    }
+}
+
+RowValues TADOQuery::latestSaved(const ResultTables& tables, RowValues original,
+                                 const RowValues& current) const
+{
+    if (m_savedJoined.isEmpty())
+        return original;
+    const std::vector<ColumnInfo>& described = columns();
+    for (const ResultTables::Link& link : tables.links()) {
+        const auto table = m_savedJoined.constFind(link.joinedTable.toLower());
+        if (table == m_savedJoined.constEnd())
+            continue;
+        const auto saved = table->constFind(current[link.ownResultColumn].toString());
+        if (saved == table->constEnd())
+            continue;
+        for (size_t column : tables.columnsOf(link.joinedTable)) {
+            const auto value = saved->constFind(described[column].baseColumn.toLower());
+            if (value != saved->constEnd())
+                original[column] = *value;
+        }
+    }
+    return original;
+}
+
+void TADOQuery::forgetSaved(const ResultTables& tables, const RowValues& row)
+{
+    for (const ResultTables::Link& link : tables.links()) {
+        const auto table = m_savedJoined.find(link.joinedTable.toLower());
+        if (table != m_savedJoined.end())
+            table->remove(row[link.ownResultColumn].toString());
+    }
+}
+
+std::vector<RowReference> TADOQuery::referencesTo(const RowValues& row) const
+{
+    std::vector<RowReference> references;
+    for (const TADOQuery* query : Connection->queries()) {
+        for (const TField* field : query->fields()) {
+            if (field->FieldKind != TFieldKind::fkLookup || field->LookupDataSet != this)
+                continue;
+            const TField* key = query->findField(field->KeyFields);
+            const TField* target = findField(field->LookupKeyFields);
+            if (!key || !target || key->columnIndex() < 0 || target->bufferIndex() < 0
+                || size_t(key->columnIndex()) >= query->columns().size())
+                continue;
+            const ColumnInfo& column = query->columns()[size_t(key->columnIndex())];
+            if (!column.baseTable.isEmpty())
+                references.push_back(
+                    {column.baseTable, column.baseColumn, row[size_t(target->bufferIndex())]});
+        }
+    }
+    return references;
+}

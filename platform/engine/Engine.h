@@ -1,0 +1,42 @@
+#pragma once
+// One open database, embedded (SQLite) or on a server (PostgreSQL), as the connection, its
+// queries and its row writes use it; nothing above the connection knows which one runs. Not
+// thread-safe; one GUI thread uses it. Throws EEngineError.
+
+#include "EngineError.h"
+#include "EngineSnapshot.h"
+#include "EngineStatement.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    virtual std::unique_ptr<EngineStatement> prepare(const QString& sql) = 0;
+
+    // A write transaction, its locks taken at once; rollBack never throws.
+    virtual bool inTransaction() = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollBack() noexcept = 0;
+
+    // The error to show for a write of `values` into `columns` of `table` that a foreign key
+    // refused (`error`): it names the table whose row is missing where the engine can tell.
+    virtual EEngineError missingParentError(const EEngineError& error, const QString& table,
+                                            const QStringList& columns,
+                                            const QVariantList& values) = 0;
+    // The error to show for a delete from `table` that a foreign key refused (`error`): it names
+    // the tables whose rows refer to the row.
+    virtual EEngineError referencedRowError(const EEngineError& error, const QString& table) = 0;
+
+    // Reads of the whole database as one moment's state, on a connection of the snapshot's own.
+    virtual std::unique_ptr<EngineSnapshot> snapshot() = 0;
+    // Copies the whole database, as one moment's state, into a new database file at `target`
+    // when the engine keeps its data in such files itself; returns false when it does not, and
+    // a copy must be filled from a snapshot(). Throws EEngineError naming the target.
+    virtual bool copyAsFile(const QString& target) = 0;
+};

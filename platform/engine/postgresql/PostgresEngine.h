@@ -1,0 +1,35 @@
+#pragma once
+// The server engine: a PostgreSQL database through libpq (see PostgresConnection), on one
+// connection; every statement fetches its whole result, so statements may interleave. A
+// connection the server dropped is made anew before the next statement; the server's refusals
+// already name the tables concerned.
+
+#include "Engine.h"
+#include "PostgresConnection.h"
+
+#include <memory>
+
+class PostgresEngine : public Engine {
+public:
+    // Connects at once; throws EEngineError naming the server and the reason.
+    explicit PostgresEngine(const QString& conninfo);
+
+    std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
+    bool inTransaction() override;
+    void begin() override;
+    void commit() override;
+    void rollBack() noexcept override;
+    EEngineError missingParentError(const EEngineError& error, const QString& table,
+                                    const QStringList& columns,
+                                    const QVariantList& values) override;
+    EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
+    // A snapshot on a connection of its own to the same database.
+    std::unique_ptr<EngineSnapshot> snapshot() override;
+    // A server keeps no database file: a copy is filled from a snapshot.
+    bool copyAsFile(const QString& target) override;
+
+private:
+    QString m_conninfo;
+    PostgresConnection m_connection;
+    bool m_inTransaction = false;
+};

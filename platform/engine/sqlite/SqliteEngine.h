@@ -1,0 +1,68 @@
+#pragma once
+// The embedded engine: one SQLite database file, opened read-write (never created) and checked
+// at once to be a database, with foreign keys on, full synchronous writes and the Unicode LIKE.
+// Tools that must never change the file open it read-only instead.
+
+#include "BusyWait.h"
+#include "Engine.h"
+
+#include <functional>
+
+struct sqlite3;
+
+class SqliteEngine : public Engine {
+public:
+    // Opens `absolutePath`; `busyWait` decides how long another writer is waited for. Throws
+    // EEngineError with a clear message when the file cannot serve.
+    SqliteEngine(const QString& absolutePath, BusyWait& busyWait);
+    // Opens `absolutePath` for reading only; a writer in another program is waited for a few
+    // seconds. Throws EEngineError as above when the file is missing or not a database.
+    static std::unique_ptr<SqliteEngine> openReadOnly(const QString& absolutePath);
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine&) = delete;
+    SqliteEngine& operator=(const SqliteEngine&) = delete;
+
+    std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
+    bool inTransaction() override;
+    void begin() override;
+    void commit() override;
+    void rollBack() noexcept override;
+    EEngineError missingParentError(const EEngineError& error, const QString& table,
+                                    const QStringList& columns,
+                                    const QVariantList& values) override;
+    EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
+    std::unique_ptr<EngineSnapshot> snapshot() override;
+    bool copyAsFile(const QString& target) override;
+
+    // SQLite's own handle, for the other parts of this engine.
+    sqlite3* handle() const { return m_db; }
+    // Closes the file now; false, and the engine still open, while a statement keeps it busy.
+    bool close() noexcept;
+    // Runs statements that return no rows, separated by semicolons.
+    void executeScript(const QString& sql);
+    // The key of the row that the last INSERT made.
+    qint64 lastInsertKey() const;
+
+    // A new database file at `target` holding what `fill` writes into the new, empty file: written
+    // under a temporary name beside `target` and renamed over it only when complete, so a failed
+    // copy never leaves a half-written file under the target's name nor spoils an older file of
+    // that name. Throws EEngineError naming the target on any failure, also one `fill` throws.
+    static void writeNewFile(const QString& target, const std::function<void(SqliteEngine&)>& fill);
+    // Copies the database file `source`, opened for reading only, into `target` as
+    // writeNewFile() writes a file.
+    static void copyFile(const QString& source, const QString& target);
+    // Makes the database file `absolutePath`, which must not exist, and opens it.
+    static std::unique_ptr<SqliteEngine> create(const QString& absolutePath);
+    // Why the file `absolutePath` cannot be opened, explained from the file itself.
+    static EEngineError cannotOpenError(const QString& absolutePath);
+    // A database held in memory only, gone when the engine is destroyed.
+    static std::unique_ptr<SqliteEngine> inMemory();
+
+private:
+    enum class Access { ReadWrite, ReadOnly, Create };
+    SqliteEngine(const QString& absolutePath, Access access, BusyWait* busyWait);
+    // SQLite's busy handler: waits in short steps while the policy allows.
+    static int waitWhileBusy(void* busyWait, int attempt);
+
+    sqlite3* m_db = nullptr;
+};
