@@ -1,9 +1,9 @@
 #include "TDBNavigator.h"
 
-#include "DBNavigatorLink.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "TDataSet.h"
+#include "TDataSource.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -76,12 +76,27 @@ QIcon glyph(TNavigateBtn button, const QColor& colour)
 
 } // namespace
 
+// The navigator's link to its data source: every notification sets the buttons' enabling anew.
+class TDBNavigator::Link : public TDataLink {
+public:
+    explicit Link(TDBNavigator& navigator) : m_navigator(navigator) {}
+
+protected:
+    void activeChanged() override { m_navigator.updateButtons(); }
+    void editingChanged() override { m_navigator.updateButtons(); }
+    void dataSetChanged() override { m_navigator.updateButtons(); }
+    void dataSetScrolled() override { m_navigator.updateButtons(); }
+    void recordChanged(TField*) override { m_navigator.updateButtons(); }
+
+private:
+    TDBNavigator& m_navigator;
+};
+
 const TButtonSet TDBNavigator::AllButtons{
     TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
     TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost};
 
-TDBNavigator::TDBNavigator(QWidget* parent)
-    : QWidget(parent), m_link(std::make_unique<DBNavigatorLink>(*this))
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_unique<Link>(*this))
 {
     setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < ButtonCount; ++i) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class DBNavigatorLink;
 class QToolButton;
 class TDataSource;
 
@@ -49,12 +48,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class DBNavigatorLink;
+    class Link;
+
     void updateButtons();
     void layoutButtons();
     void act(TNavigateBtn button);
 
-    std::unique_ptr<DBNavigatorLink> m_link;
+    std::unique_ptr<Link> m_link;
     std::array<QToolButton*, ButtonCount> m_buttons{};
     TButtonSet m_visible = AllButtons;
 };

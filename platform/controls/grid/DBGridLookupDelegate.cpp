@@ -1,5 +1,6 @@
 #include "DBGridLookupDelegate.h"
 
+#include "DBGridCellEditor.h"
 #include "DBGridComboBox.h"
 #include "DBGridModel.h"
 #include "ErrorDisplay.h"
@@ -8,14 +9,17 @@
 
 #include <QEvent>
 
-DBGridLookupDelegate::DBGridLookupDelegate(TDBGrid& grid) : DBGridDelegate(grid) {}
+DBGridLookupDelegate::DBGridLookupDelegate(TDBGrid& grid, DBGridCellEditor& editor,
+                                           DBGridKeys& keys)
+    : DBGridDelegate(grid, editor, keys)
+{}
 
 QWidget* DBGridLookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                             const QModelIndex&) const
 {
     auto* combo = new DBGridComboBox(parent);
     connect(combo, &DBGridComboBox::popupAboutToShow, this,
-            [this, combo] { fill(combo, editorIndex()); });
+            [this, combo] { fill(combo, cellEditor().index()); });
     connect(combo, &QComboBox::activated, this, [this, combo](int entry) { accept(combo, entry); });
     return combo;
 }
@@ -66,12 +70,12 @@ void DBGridLookupDelegate::accept(QComboBox* combo, int entry) const
 {
     // Starting the edit fills the list again from the row; the chosen entry is selected after it.
     if (!canEditModify()) {
-        reloadEditor();
+        cellEditor().reload();
         return;
     }
     if (!ErrorDisplay::guard([&] {
             combo->setCurrentIndex(entry);
-            setModelData(combo, gridModel(), editorIndex());
+            setModelData(combo, &cellEditor().model(), cellEditor().index());
         }))
-        reloadEditor();
+        cellEditor().reload();
 }

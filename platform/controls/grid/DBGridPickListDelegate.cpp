@@ -1,11 +1,13 @@
 #include "DBGridPickListDelegate.h"
 
+#include "DBGridCellEditor.h"
 #include "DBGridComboBox.h"
 
 #include <QLineEdit>
 
-DBGridPickListDelegate::DBGridPickListDelegate(TDBGrid& grid, QStringList entries)
-    : DBGridDelegate(grid), m_entries(std::move(entries))
+DBGridPickListDelegate::DBGridPickListDelegate(TDBGrid& grid, DBGridCellEditor& editor,
+                                               DBGridKeys& keys, QStringList entries)
+    : DBGridDelegate(grid, editor, keys), m_entries(std::move(entries))
 {}
 
 QWidget* DBGridPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -23,7 +25,7 @@ QWidget* DBGridPickListDelegate::createEditor(QWidget* parent, const QStyleOptio
 void DBGridPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo || editorTextChanged())
+    if (!combo || cellEditor().modified())
         return;
     const QString text = index.data(Qt::EditRole).toString();
     const int entry = combo->findText(text);
@@ -50,9 +52,9 @@ void DBGridPickListDelegate::accept(QWidget* editor, const QString& entry) const
     auto* combo = static_cast<QComboBox*>(editor);
     // Starting the edit shows the field's value again; the chosen entry is put back after it.
     if (!canEditModify()) {
-        reloadEditor();
+        cellEditor().reload();
         return;
     }
     combo->setEditText(entry);
-    setEditorModified();
+    cellEditor().setModified();
 }

@@ -1,14 +1,15 @@
 #include "TDBGrid.h"
 
+#include "DBGridCellEditor.h"
 #include "DBGridDelegate.h"
 #include "DBGridIndicator.h"
 #include "DBGridKeys.h"
-#include "DBGridLink.h"
 #include "DBGridLookupDelegate.h"
 #include "DBGridModel.h"
 #include "DBGridPickListDelegate.h"
 #include "ErrorDisplay.h"
 #include "TDataSet.h"
+#include "TDataSource.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,6 +24,28 @@ constexpr int UnboundColumnWidth = 64;
 
 } // namespace
 
+// The grid's link to its data source: passes each dataset notification on to the grid.
+class TDBGrid::Link : public TDataLink {
+public:
+    explicit Link(TDBGrid& grid) : m_grid(grid) {}
+
+protected:
+    void activeChanged() override { m_grid.dataSetChanged(); }
+    void editingChanged() override { m_grid.editingChanged(); }
+    void dataSetChanged() override { m_grid.dataSetChanged(); }
+    void dataSetScrolled() override { m_grid.dataSetScrolled(); }
+    void recordChanged(TField* field) override { m_grid.recordChanged(field); }
+    void layoutChanged() override { m_grid.dataSetChanged(); }
+    // Writes text still open in the cell editor into the row; throws when the field refuses it.
+    void updateData() override { m_grid.m_cellEditor->commit(); }
+    void rowInserted(int row) override { m_grid.rowInserted(row); }
+    void rowRemoved(int row) override { m_grid.rowRemoved(row); }
+    void rowChanged(int row) override { m_grid.rowChanged(row); }
+
+private:
+    TDBGrid& m_grid;
+};
+
 const TDBGridOptions TDBGrid::DefaultOptions{
     TDBGridOption::dgEditing,      TDBGridOption::dgTitles,        TDBGridOption::dgIndicator,
     TDBGridOption::dgColumnResize, TDBGridOption::dgColLines,      TDBGridOption::dgRowLines,
@@ -30,13 +53,19 @@ const TDBGridOptions TDBGrid::DefaultOptions{
 };
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QTableView(parent), m_link(std::make_unique<DBGridLink>(*this)),
-      m_keys(std::make_unique<DBGridKeys>(*this)), m_model(new DBGridModel(*m_link, this)),
-      m_textDelegate(new DBGridDelegate(*this)), m_lookupDelegate(new DBGridLookupDelegate(*this))
+    : QTableView(parent), m_link(std::make_unique<Link>(*this)),
+      m_model(new DBGridModel(*m_link, this)),
+      m_cellEditor(std::make_unique<DBGridCellEditor>(
+          *this, *m_model, *m_link,
+          DBGridCellEditor::EditorWidgets{
+              [this](const QModelIndex& index) { return openEditorWidget(index); },
+              [this](QWidget* editor) { closeEditor(editor, QAbstractItemDelegate::NoHint); }})),
+      m_keys(std::make_unique<DBGridKeys>(*this, *m_cellEditor)),
+      m_lookupDelegate(new DBGridLookupDelegate(*this, *m_cellEditor, *m_keys))
 {
     setVerticalHeader(new DBGridIndicator(*this));
     setModel(m_model);
-    setItemDelegate(m_textDelegate);
+    setItemDelegate(new DBGridDelegate(*this, *m_cellEditor, *m_keys));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,7 +95,7 @@ TDataSource* TDBGrid::dataSource() const
 
 void TDBGrid::setDataSource(TDataSource* source)
 {
-    hideEditor();
+    m_cellEditor->close();
     m_link->setDataSource(source);
     dataSetChanged();
 }
@@ -84,7 +113,7 @@ const std::vector<TColumn>& TDBGrid::columns() const
 
 void TDBGrid::setColumns(std::vector<TColumn> columns)
 {
-    hideEditor();
+    m_cellEditor->close();
     for (size_t column = 0; column < m_pickListDelegates.size(); ++column) {
         if (DBGridDelegate* delegate = m_pickListDelegates[column]) {
             setItemDelegateForColumn(static_cast<int>(column), nullptr);
@@ -93,17 +122,16 @@ void TDBGrid::setColumns(std::vector<TColumn> columns)
     }
     m_pickListDelegates.clear();
     for (const TColumn& column : columns)
-        m_pickListDelegates.push_back(column.PickList.isEmpty()
-                                          ? nullptr
-                                          : new DBGridPickListDelegate(*this, column.PickList));
+        m_pickListDelegates.push_back(
+            column.PickList.isEmpty()
+                ? nullptr
+                : new DBGridPickListDelegate(*this, *m_cellEditor, *m_keys, column.PickList));
     m_model->setColumns(std::move(columns));
 }
 
 QWidget* TDBGrid::cellEditor() const
 {
-    if (!m_editor || !m_editIndex.isValid())
-        return nullptr;
-    return indexWidget(m_editIndex) == m_editor ? m_editor.data() : nullptr;
+    return m_cellEditor->widget();
 }
 
 int TDBGrid::visibleRowCount() const
@@ -131,13 +159,13 @@ void TDBGrid::goToCell(int row, int column)
     TDataSet* dataSet = activeDataSet();
     if (!dataSet || column < 0 || column >= m_model->columnCount())
         return;
-    guarded([&] {
+    m_cellEditor->guarded([&] {
         if (row == dataSet->currentRow() && column == m_column) {
-            showEditor();
+            m_cellEditor->open();
             return;
         }
         if (row == dataSet->currentRow())
-            writeEditorText();
+            m_cellEditor->commit();
         else
             moveToRow(*dataSet, row);
         setCurrentColumn(column);
@@ -149,7 +177,7 @@ void TDBGrid::goToRow(int row)
     TDataSet* dataSet = activeDataSet();
     if (!dataSet || row == dataSet->currentRow())
         return;
-    guarded([&] { moveToRow(*dataSet, row); });
+    m_cellEditor->guarded([&] { moveToRow(*dataSet, row); });
 }
 
 void TDBGrid::moveToRow(TDataSet& dataSet, int row)
@@ -201,8 +229,8 @@ QModelIndex TDBGrid::moveCursor(CursorAction, Qt::KeyboardModifiers)
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex&)
 {
-    if (cellEditor() && m_editIndex != current)
-        hideEditor(); // its text went into the row before the dataset moved
+    if (cellEditor() && m_cellEditor->index() != current)
+        m_cellEditor->close(); // its text went into the row before the dataset moved
     if (current.isValid())
         scrollTo(current);
     viewport()->update();
@@ -223,10 +251,10 @@ void TDBGrid::dataSetChanged()
     m_model->refresh();
     TDataSet* dataSet = activeDataSet();
     if (cellEditor()) {
-        if (dataSet && m_editIndex.row() == dataSet->currentRow())
-            reloadEditor();
+        if (dataSet && m_cellEditor->index().row() == dataSet->currentRow())
+            m_cellEditor->reload();
         else
-            hideEditor();
+            m_cellEditor->close();
     }
     syncCurrent();
 }
@@ -234,8 +262,8 @@ void TDBGrid::dataSetChanged()
 void TDBGrid::dataSetScrolled()
 {
     TDataSet* dataSet = activeDataSet();
-    if (cellEditor() && (!dataSet || m_editIndex.row() != dataSet->currentRow()))
-        hideEditor();
+    if (cellEditor() && (!dataSet || m_cellEditor->index().row() != dataSet->currentRow()))
+        m_cellEditor->close();
     syncCurrent();
 }
 
@@ -251,9 +279,9 @@ void TDBGrid::recordChanged(TField* field)
         return;
     m_model->rowChanged(dataSet->currentRow());
     if (cellEditor()) {
-        const int column = m_editIndex.column();
+        const int column = m_cellEditor->index().column();
         if (!field || field == m_model->field(column) || field == m_model->editField(column))
-            reloadEditor();
+            m_cellEditor->reload();
     }
     verticalHeader()->viewport()->update();
 }
@@ -278,82 +306,13 @@ TDataSet* TDBGrid::activeDataSet() const
     return m_link->active() ? m_link->dataSet() : nullptr;
 }
 
-DBGridDelegate* TDBGrid::delegateFor(int column) const
-{
-    auto* delegate = qobject_cast<DBGridDelegate*>(itemDelegateForColumn(column));
-    return delegate ? delegate : m_textDelegate;
-}
-
-bool TDBGrid::showEditor()
-{
-    if (cellEditor())
-        return true;
-    const QModelIndex index = currentIndex();
-    if (!index.isValid() || !m_options.contains(TDBGridOption::dgEditing)
-        || !(m_model->flags(index) & Qt::ItemIsEditable))
-        return false;
-    m_editorModified = false;
-    setState(QAbstractItemView::NoState); // an editor dropped with its row may have left the state
-    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr))
-        return false;
-    m_editor = indexWidget(index);
-    m_editIndex = index;
-    if (!m_editor)
-        return false;
-    delegateFor(index.column())->selectAll(m_editor);
-    return true;
-}
-
-void TDBGrid::hideEditor()
-{
-    QWidget* editor = cellEditor();
-    m_editor = nullptr;
-    m_editIndex = QPersistentModelIndex();
-    m_editorModified = false;
-    if (editor)
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-void TDBGrid::writeEditorText()
-{
-    QWidget* editor = cellEditor();
-    if (!editor || !m_editorModified)
-        return;
-    delegateFor(m_editIndex.column())->setModelData(editor, m_model, m_editIndex);
-}
-
-void TDBGrid::reloadEditor()
-{
-    QWidget* editor = cellEditor();
-    if (!editor)
-        return;
-    m_editorModified = false;
-    delegateFor(m_editIndex.column())->setEditorData(editor, m_editIndex);
-}
-
-bool TDBGrid::canEditModify()
-{
-    if (!activeDataSet() || !m_options.contains(TDBGridOption::dgEditing))
-        return false;
-    const TField* target = m_model->editField(cellEditor() ? m_editIndex.column() : m_column);
-    if (!target || !target->canModify())
-        return false;
-    return m_link->edit();
-}
-
 void TDBGrid::setCurrentColumn(int column)
 {
     if (column == m_column)
         return;
-    hideEditor();
+    m_cellEditor->close();
     m_column = column;
     syncCurrent();
-}
-
-bool TDBGrid::isTabStop(int column) const
-{
-    const TField* field = m_model->field(column);
-    return field && field->FieldKind != TFieldKind::fkCalculated;
 }
 
 void TDBGrid::syncCurrent()
@@ -370,17 +329,6 @@ void TDBGrid::syncCurrent()
     verticalHeader()->viewport()->update();
 }
 
-void TDBGrid::guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (...) {
-        if (QWidget* editor = cellEditor())
-            editor->setFocus();
-        ErrorDisplay::showCurrent();
-    }
-}
-
 void TDBGrid::applyOptions()
 {
     horizontalHeader()->setVisible(m_options.contains(TDBGridOption::dgTitles));
@@ -392,7 +340,7 @@ void TDBGrid::applyOptions()
     setTabKeyNavigation(m_options.contains(TDBGridOption::dgTabs));
     m_model->setEditable(m_options.contains(TDBGridOption::dgEditing));
     if (!m_options.contains(TDBGridOption::dgEditing))
-        hideEditor();
+        m_cellEditor->close();
     applyRowHeight();
     applyColumnLayout();
     viewport()->update();
@@ -467,10 +415,10 @@ void TDBGrid::focusChanged(QWidget* old, QWidget* now)
     try {
         if (m_options.contains(TDBGridOption::dgCancelOnExit)
             && dataSet->state() == TDataSetState::dsInsert && !dataSet->modified()
-            && !editorModified())
+            && !m_cellEditor->modified())
             dataSet->cancel();
         else
-            writeEditorText();
+            m_cellEditor->commit();
     } catch (...) {
         if (QWidget* editor = cellEditor())
             editor->setFocus();
@@ -480,20 +428,10 @@ void TDBGrid::focusChanged(QWidget* old, QWidget* now)
     }
 }
 
-void TDBGrid::focusNeighbour(bool next)
+QWidget* TDBGrid::openEditorWidget(const QModelIndex& index)
 {
-    const auto takesTab = [this](const QWidget* widget) {
-        return !holds(widget) && widget->window() == window()
-               && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
-               && widget->isVisibleTo(window());
-    };
-    for (QWidget* widget = next ? nextInFocusChain() : previousInFocusChain(); widget != this;
-         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
-        if (takesTab(widget)) {
-            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
+    setState(QAbstractItemView::NoState); // an editor dropped with its row may have left the state
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr) ? indexWidget(index) : nullptr;
 }
 
 bool TDBGrid::holds(const QWidget* widget) const

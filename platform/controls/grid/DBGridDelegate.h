@@ -5,7 +5,8 @@
 
 #include <QStyledItemDelegate>
 
-class DBGridModel;
+class DBGridCellEditor;
+class DBGridKeys;
 class QLineEdit;
 class TDBGrid;
 class TField;
@@ -13,8 +14,8 @@ class TField;
 class DBGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // The grid owns the delegate.
-    explicit DBGridDelegate(TDBGrid& grid);
+    // The grid owns the delegate; its cell editor and keys live as long as the grid.
+    DBGridDelegate(TDBGrid& grid, DBGridCellEditor& editor, DBGridKeys& keys);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -41,13 +42,9 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
-    DBGridModel* gridModel() const;
-    // The grid's editing steps, open to the derived editors.
-    bool canEditModify() const; // shows the error when starting the edit fails
-    void setEditorModified() const;
-    bool editorTextChanged() const;
-    void reloadEditor() const;
-    QModelIndex editorIndex() const;
+    DBGridCellEditor& cellEditor() const { return m_editor; }
+    // The cell editor's canModify(), showing the error when starting the edit fails.
+    bool canEditModify() const;
     // Limits the text to the field's size and tells the grid when the user changes it.
     void prepareLineEdit(QLineEdit* edit, const QModelIndex& index) const;
     void textEdited(QLineEdit* edit) const;
@@ -56,4 +53,6 @@ protected:
 
 private:
     TDBGrid& m_grid;
+    DBGridCellEditor& m_editor;
+    DBGridKeys& m_keys;
 };

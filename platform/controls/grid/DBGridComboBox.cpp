@@ -16,6 +16,7 @@ void DBGridComboBox::showPopup()
 {
     emit popupAboutToShow();
     // The list may be wider than the cell, so that long names show whole.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width());
+    view()->setMinimumWidth(view()->sizeHintForColumn(0)
+                            + view()->verticalScrollBar()->sizeHint().width());
     QComboBox::showPopup();
 }

@@ -10,7 +10,7 @@ class QComboBox;
 class DBGridLookupDelegate : public DBGridDelegate {
     Q_OBJECT
 public:
-    explicit DBGridLookupDelegate(TDBGrid& grid);
+    DBGridLookupDelegate(TDBGrid& grid, DBGridCellEditor& editor, DBGridKeys& keys);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -1,10 +1,12 @@
 #include "DBGridKeys.h"
 
+#include "DBGridCellEditor.h"
 #include "DBGridDelegate.h"
 #include "DBGridModel.h"
 #include "Dialogs.h"
 #include "TDBGrid.h"
 #include "TDataSet.h"
+#include "TField.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -33,15 +35,14 @@ bool DBGridKeys::keyPress(const QKeyEvent& event)
     // moves between the columns.
     if ((event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
         && (modifiersOf(event) & Qt::ControlModifier)) {
-        m_grid.focusNeighbour(event.key() == Qt::Key_Tab
-                              && !(modifiersOf(event) & Qt::ShiftModifier));
+        focusNeighbour(event.key() == Qt::Key_Tab && !(modifiersOf(event) & Qt::ShiftModifier));
         return true;
     }
-    TDataSet* dataSet = m_grid.activeDataSet();
+    TDataSet* dataSet = m_editor.dataSet();
     if (!dataSet)
         return false; // a closed dataset: the grid ignores keys
     bool used = true;
-    m_grid.guarded([&] { used = dispatch(event, *dataSet); });
+    m_editor.guarded([&] { used = dispatch(event, *dataSet); });
     return used;
 }
 
@@ -112,7 +113,7 @@ bool DBGridKeys::dispatch(const QKeyEvent& event, TDataSet& dataSet)
         enter();
         return true;
     case Qt::Key_F2:
-        m_grid.showEditor();
+        m_editor.open();
         return true;
     default:
         break;
@@ -166,7 +167,7 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
     if (!changesText)
         return false;
     if (printable) {
-        const TField* field = m_grid.m_model->editField(m_grid.editorIndex().column());
+        const TField* field = m_editor.model().editField(m_editor.index().column());
         const QString text = event.text();
         if (field && !std::all_of(text.begin(), text.end(), [&](QChar c) {
                 return DBGridDelegate::isValidChar(field, c);
@@ -176,14 +177,14 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
         }
     }
     bool allowed = false;
-    m_grid.guarded([&] { allowed = m_grid.canEditModify(); });
+    m_editor.guarded([&] { allowed = m_editor.canModify(); });
     return !allowed;
 }
 
 bool DBGridKeys::untouchedNewRow(const TDataSet& dataSet) const
 {
     return dataSet.state() == TDataSetState::dsInsert && !dataSet.modified()
-           && !m_grid.editorModified();
+           && !m_editor.modified();
 }
 
 void DBGridKeys::nextRow(TDataSet& dataSet)
@@ -210,9 +211,9 @@ void DBGridKeys::priorRow(TDataSet& dataSet)
 
 void DBGridKeys::tab(TDataSet& dataSet, bool forward)
 {
-    m_grid.writeEditorText();
+    m_editor.commit();
     const QHeaderView* header = m_grid.horizontalHeader();
-    const int count = m_grid.m_model->columnCount();
+    const int count = m_editor.model().columnCount();
     if (count == 0)
         return;
     const int original = header->visualIndex(m_grid.currentColumn());
@@ -229,8 +230,31 @@ void DBGridKeys::tab(TDataSet& dataSet, bool forward)
         if (visual == original)
             return;
         const int column = header->logicalIndex(visual);
-        if (m_grid.isTabStop(column)) {
+        if (isTabStop(column)) {
             m_grid.setCurrentColumn(column);
+            return;
+        }
+    }
+}
+
+bool DBGridKeys::isTabStop(int column) const
+{
+    const TField* field = m_editor.model().field(column);
+    return field && field->FieldKind != TFieldKind::fkCalculated;
+}
+
+void DBGridKeys::focusNeighbour(bool next)
+{
+    const auto takesTab = [this](const QWidget* widget) {
+        return !m_grid.holds(widget) && widget->window() == m_grid.window()
+               && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+               && widget->isVisibleTo(m_grid.window());
+    };
+    for (QWidget* widget = next ? m_grid.nextInFocusChain() : m_grid.previousInFocusChain();
+         widget != &m_grid;
+         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+        if (takesTab(widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
     }
@@ -238,10 +262,10 @@ void DBGridKeys::tab(TDataSet& dataSet, bool forward)
 
 void DBGridKeys::moveColumn(int visualStep, bool toEnd)
 {
-    const int count = m_grid.m_model->columnCount();
+    const int count = m_editor.model().columnCount();
     if (count == 0)
         return;
-    m_grid.writeEditorText();
+    m_editor.commit();
     const QHeaderView* header = m_grid.horizontalHeader();
     const int visual = header->visualIndex(m_grid.currentColumn());
     const int target =
@@ -252,19 +276,19 @@ void DBGridKeys::moveColumn(int visualStep, bool toEnd)
 void DBGridKeys::escape(TDataSet& dataSet)
 {
     // Changed editor text is only reverted; otherwise the row's edit or new row is cancelled.
-    const bool revertText = m_grid.editorModified();
-    m_grid.hideEditor();
+    const bool revertText = m_editor.modified();
+    m_editor.close();
     if (!revertText)
         dataSet.cancel();
 }
 
 void DBGridKeys::enter()
 {
-    if (m_grid.cellEditor()) {
-        m_grid.writeEditorText();
-        m_grid.hideEditor();
+    if (m_editor.widget()) {
+        m_editor.commit();
+        m_editor.close();
     } else {
-        m_grid.showEditor();
+        m_editor.open();
     }
 }
 
@@ -275,23 +299,23 @@ void DBGridKeys::deleteRow(TDataSet& dataSet)
     if (m_grid.options().contains(TDBGridOption::dgConfirmDelete)
         && !Dialogs::current().confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")))
         return;
-    m_grid.hideEditor();
+    m_editor.close();
     dataSet.Delete(); // a new row not yet posted is only dropped
 }
 
 void DBGridKeys::dropDown()
 {
-    const DBGridDelegate* delegate = m_grid.delegateFor(m_grid.currentColumn());
-    if (delegate && delegate->hasDropDown() && m_grid.showEditor())
-        delegate->showDropDown(m_grid.cellEditor());
+    const DBGridDelegate* delegate = m_editor.delegateFor(m_grid.currentColumn());
+    if (delegate && delegate->hasDropDown() && m_editor.open())
+        delegate->showDropDown(m_editor.widget());
 }
 
 void DBGridKeys::type(const QKeyEvent& event)
 {
-    const DBGridDelegate* delegate = m_grid.delegateFor(m_grid.currentColumn());
-    if (!delegate || !delegate->typesText() || !m_grid.showEditor())
+    const DBGridDelegate* delegate = m_editor.delegateFor(m_grid.currentColumn());
+    if (!delegate || !delegate->typesText() || !m_editor.open())
         return;
-    QWidget* editor = m_grid.cellEditor();
+    QWidget* editor = m_editor.widget();
     QKeyEvent typed(QEvent::KeyPress, event.key(), event.modifiers(), event.text());
     QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, &typed);
 }

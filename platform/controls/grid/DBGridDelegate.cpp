@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "DBGridCellEditor.h"
 #include "DBGridCellPainter.h"
 #include "DBGridKeys.h"
 #include "DBGridModel.h"
@@ -14,7 +15,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
-DBGridDelegate::DBGridDelegate(TDBGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+DBGridDelegate::DBGridDelegate(TDBGrid& grid, DBGridCellEditor& editor, DBGridKeys& keys)
+    : QStyledItemDelegate(&grid), m_grid(grid), m_editor(editor), m_keys(keys)
+{}
 
 QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                       const QModelIndex& index) const
@@ -27,7 +30,7 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (editorTextChanged())
+    if (m_editor.modified())
         return;
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         setLineText(edit, index.data(Qt::EditRole).toString());
@@ -100,44 +103,19 @@ bool DBGridDelegate::eventFilter(QObject*, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    return m_grid.m_keys->editorKeyPress(*static_cast<QKeyEvent*>(event), *this);
+    return m_keys.editorKeyPress(*static_cast<QKeyEvent*>(event), *this);
 }
 
 bool DBGridDelegate::canEditModify() const
 {
     bool canModify = false;
-    ErrorDisplay::guard([&] { canModify = m_grid.canEditModify(); });
+    ErrorDisplay::guard([&] { canModify = m_editor.canModify(); });
     return canModify;
-}
-
-void DBGridDelegate::setEditorModified() const
-{
-    m_grid.setEditorModified();
-}
-
-DBGridModel* DBGridDelegate::gridModel() const
-{
-    return m_grid.m_model;
-}
-
-bool DBGridDelegate::editorTextChanged() const
-{
-    return m_grid.m_editorModified;
-}
-
-void DBGridDelegate::reloadEditor() const
-{
-    m_grid.reloadEditor();
-}
-
-QModelIndex DBGridDelegate::editorIndex() const
-{
-    return m_grid.editorIndex();
 }
 
 void DBGridDelegate::prepareLineEdit(QLineEdit* edit, const QModelIndex& index) const
 {
-    const TField* field = m_grid.m_model->editField(index.column());
+    const TField* field = m_editor.model().editField(index.column());
     const bool text = field && !field->isIntegerField()
                       && field->dataType() != TFieldType::ftLargeint
                       && field->dataType() != TFieldType::ftFloat;
@@ -150,15 +128,15 @@ void DBGridDelegate::textEdited(QLineEdit* edit) const
 {
     // A change that came past the keys (a paste by mouse or menu, a drop) must first put the row
     // into edit mode like a typed one; starting the edit shows the field's value again.
-    if (const TDataSet* dataSet = m_grid.activeDataSet(); dataSet && !dataSet->editing()) {
+    if (const TDataSet* dataSet = m_editor.dataSet(); dataSet && !dataSet->editing()) {
         const QString text = edit->text();
         if (!canEditModify()) {
-            reloadEditor();
+            m_editor.reload();
             return;
         }
         setLineText(edit, text);
     }
-    setEditorModified();
+    m_editor.setModified();
 }
 
 void DBGridDelegate::setLineText(QLineEdit* edit, const QString& text)

@@ -4,6 +4,7 @@
 // Row keys move the dataset (which first posts a changed row or drops an untouched new one);
 // column keys first write the cell editor's text into the row.
 
+class DBGridCellEditor;
 class DBGridDelegate;
 class QKeyEvent;
 class TDBGrid;
@@ -11,7 +12,8 @@ class TDataSet;
 
 class DBGridKeys {
 public:
-    explicit DBGridKeys(TDBGrid& grid) : m_grid(grid) {}
+    // The grid and its cell editor must outlive the key handling.
+    DBGridKeys(TDBGrid& grid, DBGridCellEditor& editor) : m_grid(grid), m_editor(editor) {}
 
     // A key pressed in the grid; false when the grid does not use it (it then goes on to the
     // grid's parent, and Tab to the next control). An error is shown, not thrown.
@@ -26,6 +28,10 @@ private:
     void nextRow(TDataSet& dataSet);
     void priorRow(TDataSet& dataSet);
     void tab(TDataSet& dataSet, bool forward);
+    bool isTabStop(int column) const;
+    // Gives the focus to the next (or previous) control of the window that Tab would reach,
+    // passing over the grid's own editor; the focus leaving writes the editor's text as usual.
+    void focusNeighbour(bool next);
     void moveColumn(int visualStep, bool toEnd);
     void escape(TDataSet& dataSet);
     void enter();
@@ -34,4 +40,5 @@ private:
     void type(const QKeyEvent& event);
 
     TDBGrid& m_grid;
+    DBGridCellEditor& m_editor;
 };

@@ -9,7 +9,8 @@
 class DBGridPickListDelegate : public DBGridDelegate {
     Q_OBJECT
 public:
-    DBGridPickListDelegate(TDBGrid& grid, QStringList entries);
+    DBGridPickListDelegate(TDBGrid& grid, DBGridCellEditor& editor, DBGridKeys& keys,
+                           QStringList entries);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -4,8 +4,9 @@
 // dataset, and a cell is edited in place, its text written into the current row's field when the
 // cell is left or the row is posted.
 //
-// The grid's parts: DBGridModel (the rows), DBGridLink (dataset notifications), DBGridKeys (the
-// keyboard), the delegates (cell editors and drawing) and DBGridIndicator (the row marks).
+// The grid's parts: DBGridModel (the rows), its link (dataset notifications), DBGridCellEditor
+// (the edit of the current cell), DBGridKeys (the keyboard), the delegates (editor widgets and
+// drawing) and DBGridIndicator (the row marks).
 // Errors of the grid's own actions are shown through ErrorDisplay; none leaves an event handler.
 
 #include "DBGridColumnLayout.h"
@@ -13,16 +14,13 @@
 #include "TDBGridColumn.h"
 #include "TSet.h"
 
-#include <QPersistentModelIndex>
-#include <QPointer>
 #include <QTableView>
-#include <functional>
 #include <memory>
 #include <vector>
 
+class DBGridCellEditor;
 class DBGridDelegate;
 class DBGridKeys;
-class DBGridLink;
 class DBGridModel;
 class TDataSet;
 class TDataSource;
@@ -61,6 +59,12 @@ public:
 
     // The editor open in the current cell, or nullptr.
     QWidget* cellEditor() const;
+    // The column of the current cell. Setting it closes the cell editor; its text must have been
+    // written into the row before.
+    int currentColumn() const { return m_column; }
+    void setCurrentColumn(int column);
+    // Whether a widget is the grid or a part of it (the cell editor, its list).
+    bool holds(const QWidget* widget) const;
     // The number of whole rows the grid has room for: the step of Page Up and Page Down.
     int visibleRowCount() const;
 
@@ -86,9 +90,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class DBGridLink;
-    friend class DBGridKeys;
-    friend class DBGridDelegate;
+    class Link;
 
     // From the link.
     void dataSetChanged();
@@ -101,35 +103,12 @@ private:
     // text.
     void rowChanged(int row);
 
-    // The cell editor.
     TDataSet* activeDataSet() const;
-    DBGridDelegate* delegateFor(int column) const;
-    bool showEditor();
-    void hideEditor();
-    // Writes modified editor text into the current row; throws the field's error and then
-    // keeps the editor and its text.
-    void writeEditorText();
-    // Shows the field's value again in the editor, dropping any change of its text.
-    void reloadEditor();
-    // Whether the current cell's field may be changed now: puts the row into edit mode through
-    // the data source (AutoEdit). May throw the dataset's error.
-    bool canEditModify();
-    void setEditorModified() { m_editorModified = true; }
-    bool editorModified() const { return m_editorModified && cellEditor(); }
-    QModelIndex editorIndex() const { return m_editIndex; }
-
-    // The current cell.
-    int currentColumn() const { return m_column; }
-    void setCurrentColumn(int column);
-    bool isTabStop(int column) const;
-    // Gives the focus to the next (or previous) control of the window that Tab would reach,
-    // passing over the grid's own editor; the focus leaving writes the editor's text as usual.
-    void focusNeighbour(bool next);
+    // Opens the delegate's editor widget in a cell for the cell editor; nullptr when none opens.
+    QWidget* openEditorWidget(const QModelIndex& index);
     void syncCurrent();
     // Moves the dataset to a row of the grid, which an untouched new row above it leaves.
     void moveToRow(TDataSet& dataSet, int row);
-    // Runs a user action: an error is shown and the editor, if still open, keeps the focus.
-    void guarded(const std::function<void()>& action);
 
     void applyOptions();
     // The model bound its columns anew: lays them out again only when that changes their layout.
@@ -139,19 +118,15 @@ private:
     int defaultColumnWidth(int column) const;
     void columnResized(int column, int newSize);
     void focusChanged(QWidget* old, QWidget* now);
-    bool holds(const QWidget* widget) const;
 
-    std::unique_ptr<DBGridLink> m_link;
-    std::unique_ptr<DBGridKeys> m_keys;
+    std::unique_ptr<Link> m_link;
     DBGridModel* m_model;
-    DBGridDelegate* m_textDelegate;
+    std::unique_ptr<DBGridCellEditor> m_cellEditor;
+    std::unique_ptr<DBGridKeys> m_keys;
     DBGridDelegate* m_lookupDelegate;
     std::vector<DBGridDelegate*> m_pickListDelegates; // by stored column; nullptr without a list
     TDBGridOptions m_options = DefaultOptions;
     int m_column = 0;
-    QPointer<QWidget> m_editor;
-    QPersistentModelIndex m_editIndex;
-    bool m_editorModified = false;
     bool m_applyingLayout = false;
     DBGridColumnLayout m_columnLayout;
 };
