@@ -1,5 +1,7 @@
 #include "PostgresSqlText.h"
 
+#include "SqlScanner.h"
+
 #include <QSet>
 
 namespace {
@@ -7,11 +9,6 @@ namespace {
 // A collation that folds letters of every script, present on any server built with ICU; the
 // database's own collation may be "C", which folds Latin letters only.
 const QString kFoldingCollation = QStringLiteral("\"und-x-icu\"");
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 
 // Words at which the pattern of a LIKE ends: LIKE binds less tightly than arithmetic and
 // concatenation and more tightly than comparisons, logic and the clauses of a statement.
@@ -27,108 +24,23 @@ bool endsPattern(const QString& upperWord)
     return words.contains(upperWord);
 }
 
-struct Token {
-    enum Kind { Word, Parameter, Other, Space } kind;
-    qsizetype begin;
-    qsizetype end;
-};
-
-class Scanner {
-public:
-    explicit Scanner(const QString& sql) : m_sql(sql) {}
-
-    std::vector<Token> tokens()
-    {
-        std::vector<Token> result;
-        while (m_at < m_sql.size())
-            result.push_back(next());
-        return result;
-    }
-
-private:
-    QChar at(qsizetype i) const { return i < m_sql.size() ? m_sql.at(i) : QChar(); }
-
-    Token next()
-    {
-        const qsizetype begin = m_at;
-        const QChar c = m_sql.at(m_at);
-        if (c.isSpace()) {
-            while (m_at < m_sql.size() && m_sql.at(m_at).isSpace())
-                ++m_at;
-            return {Token::Space, begin, m_at};
-        }
-        if (c == QLatin1Char('-') && at(m_at + 1) == QLatin1Char('-')) {
-            while (m_at < m_sql.size() && m_sql.at(m_at) != QLatin1Char('\n'))
-                ++m_at;
-            return {Token::Space, begin, m_at};
-        }
-        if (c == QLatin1Char('/') && at(m_at + 1) == QLatin1Char('*')) {
-            const qsizetype close = m_sql.indexOf(QLatin1String("*/"), m_at + 2);
-            m_at = close < 0 ? m_sql.size() : close + 2;
-            return {Token::Space, begin, m_at};
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            skipQuoted(c);
-            return {Token::Other, begin, m_at};
-        }
-        if (c == QLatin1Char('?')) {
-            ++m_at;
-            return {Token::Parameter, begin, m_at};
-        }
-        if (c == QLatin1Char(':') && at(m_at + 1) == QLatin1Char(':')) {
-            m_at += 2; // a cast
-            return {Token::Other, begin, m_at};
-        }
-        if (c == QLatin1Char(':') && isWordChar(at(m_at + 1))) {
-            ++m_at;
-            while (m_at < m_sql.size() && isWordChar(m_sql.at(m_at)))
-                ++m_at;
-            return {Token::Parameter, begin, m_at};
-        }
-        if (isWordChar(c)) {
-            while (m_at < m_sql.size() && isWordChar(m_sql.at(m_at)))
-                ++m_at;
-            return {Token::Word, begin, m_at};
-        }
-        ++m_at;
-        return {Token::Other, begin, m_at};
-    }
-
-    // A literal or quoted name; a doubled quote stays inside it.
-    void skipQuoted(QChar quote)
-    {
-        ++m_at;
-        while (m_at < m_sql.size()) {
-            if (m_sql.at(m_at) == quote) {
-                if (at(m_at + 1) != quote) {
-                    ++m_at;
-                    return;
-                }
-                ++m_at;
-            }
-            ++m_at;
-        }
-    }
-
-    const QString& m_sql;
-    qsizetype m_at = 0;
-};
-
 class Translator {
 public:
-    explicit Translator(const QString& sql) : m_sql(sql), m_tokens(Scanner(sql).tokens()) {}
+    explicit Translator(const QString& sql)
+        : m_sql(sql), m_tokens(SqlScanner::tokens(sql, SqlScanner::Brackets::AreCharacters))
+    {}
 
     PostgresSqlText run()
     {
         PostgresSqlText result;
         OrderBy order;
         for (size_t i = 0; i < m_tokens.size(); ++i) {
-            const Token& token = m_tokens[i];
-            const QString text = m_sql.mid(token.begin, token.end - token.begin);
-            const QString upper = token.kind == Token::Word ? text.toUpper() : QString();
+            const SqlToken& token = m_tokens[i];
+            const QString text = token.text(m_sql);
+            const QString upper = token.kind == SqlToken::Word ? text.toUpper() : QString();
             if (order.active)
                 order.see(text, upper, result.text);
-            if (token.kind == Token::Parameter) {
+            if (token.kind == SqlToken::Parameter) {
                 result.text +=
                     QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
             } else if (upper == QLatin1String("LIKE")) {
@@ -213,18 +125,18 @@ private:
     QString lastWord(size_t before) const
     {
         for (size_t i = before; i-- > 0;) {
-            if (m_tokens[i].kind == Token::Space)
+            if (m_tokens[i].kind == SqlToken::Blank)
                 continue;
-            return m_sql.mid(m_tokens[i].begin, m_tokens[i].end - m_tokens[i].begin).toUpper();
+            return m_tokens[i].text(m_sql).toUpper();
         }
         return QString();
     }
 
     QString tokenText(size_t index, QStringList& parameters) const
     {
-        const Token& token = m_tokens[index];
-        const QString text = m_sql.mid(token.begin, token.end - token.begin);
-        if (token.kind == Token::Parameter)
+        const SqlToken& token = m_tokens[index];
+        const QString text = token.text(m_sql);
+        if (token.kind == SqlToken::Parameter)
             return QLatin1Char('$') + QString::number(parameterNumber(text, parameters));
         return text;
     }
@@ -250,9 +162,9 @@ private:
         int depth = 0;
         size_t end = from;
         for (size_t i = from; i < m_tokens.size(); ++i) {
-            const Token& token = m_tokens[i];
-            const QString text = m_sql.mid(token.begin, token.end - token.begin);
-            if (token.kind == Token::Space)
+            const SqlToken& token = m_tokens[i];
+            const QString text = token.text(m_sql);
+            if (token.kind == SqlToken::Blank)
                 continue;
             if (text == QLatin1String("(") || text == QLatin1String("[")) {
                 ++depth;
@@ -261,7 +173,7 @@ private:
                     break;
                 --depth;
             } else if (depth == 0) {
-                if (token.kind == Token::Word && endsPattern(text.toUpper()))
+                if (token.kind == SqlToken::Word && endsPattern(text.toUpper()))
                     break;
                 if (text == QLatin1String(",") || text == QLatin1String(";")
                     || text == QLatin1String("=") || text == QLatin1String("<")
@@ -276,18 +188,16 @@ private:
     bool nextWordIs(size_t from, const QString& word) const
     {
         for (size_t i = from; i < m_tokens.size(); ++i) {
-            if (m_tokens[i].kind == Token::Space)
+            if (m_tokens[i].kind == SqlToken::Blank)
                 continue;
-            const Token& token = m_tokens[i];
-            return m_sql.mid(token.begin, token.end - token.begin)
-                       .compare(word, Qt::CaseInsensitive)
-                   == 0;
+            const SqlToken& token = m_tokens[i];
+            return token.text(m_sql).compare(word, Qt::CaseInsensitive) == 0;
         }
         return false;
     }
 
     const QString& m_sql;
-    std::vector<Token> m_tokens;
+    std::vector<SqlToken> m_tokens;
 };
 
 } // namespace
