@@ -24,8 +24,8 @@ void copyTable(PostgresSnapshot& server, sqlite3* file, const DatabaseSchema::Ta
 {
     QStringList columns;
     QStringList placeholders;
-    for (const QString& column : table.columns) {
-        columns << EngineSchema::quoted(column);
+    for (const DatabaseSchema::Column& column : table.columns) {
+        columns << EngineSchema::quoted(column.name);
         placeholders << QStringLiteral("?");
     }
     const QString name = EngineSchema::quoted(table.name);

@@ -47,15 +47,16 @@ SqliteHandle openSource(const QString& path)
         if (present.isEmpty())
             throw EDatabaseError(
                 QStringLiteral("В файле «%1» нет таблицы «%2»").arg(absolutePath, table.name));
+        const QStringList described = table.columnNames();
         for (const QString& column : present) {
-            if (!table.columns.contains(column))
+            if (!described.contains(column))
                 throw EDatabaseError(
                     QStringLiteral(
                         "Столбец «%1» таблицы «%2» файла «%3» в схеме сервера не предусмотрен; "
                         "его значения не перенести")
                         .arg(column, table.name, absolutePath));
         }
-        for (const QString& column : table.columns) {
+        for (const QString& column : described) {
             if (!present.contains(column))
                 throw EDatabaseError(QStringLiteral("В таблице «%1» файла «%2» нет столбца «%3»")
                                          .arg(table.name, absolutePath, column));
@@ -189,8 +190,8 @@ void copyRows(sqlite3* source, PostgresConnection& server)
 {
     for (const DatabaseSchema::Table& table : DatabaseSchema::tables()) {
         QStringList quotedColumns;
-        for (const QString& column : table.columns)
-            quotedColumns << EngineSchema::quoted(column);
+        for (const DatabaseSchema::Column& column : table.columns)
+            quotedColumns << EngineSchema::quoted(column.name);
         const QString tableName = EngineSchema::quoted(table.name);
         Statement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                    .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
@@ -204,7 +205,7 @@ void copyRows(sqlite3* source, PostgresConnection& server)
                                                   "COALESCE(max(%1), 0) + 1, false) FROM %2")
                                        .arg(quotedColumns.front(), tableName));
         sequence.bind(1, tableName);
-        sequence.bind(2, table.columns.front());
+        sequence.bind(2, table.key().name);
         sequence.query();
     }
 }
