@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QFile>
+#include <stdexcept>
 
 namespace {
 
@@ -29,18 +30,46 @@ QString postgresql()
     return builtIn(QStringLiteral(":/schema/schema-postgresql.sql"));
 }
 
+QStringList Table::columnNames() const
+{
+    QStringList names;
+    for (const Column& column : columns)
+        names << column.name;
+    return names;
+}
+
 const std::vector<Table>& tables()
 {
+    const auto key = [](const char* name) {
+        return Column{QString::fromUtf8(name), ColumnType::Integer, 0, true, false};
+    };
+    const auto integer = [](const char* name) {
+        return Column{QString::fromUtf8(name), ColumnType::Integer};
+    };
+    const auto text = [](const char* name, int size) {
+        return Column{QString::fromUtf8(name), ColumnType::Text, size};
+    };
     static const std::vector<Table> all = {
-        {QStringLiteral("Преподаватель"), {QStringLiteral("Код"), QStringLiteral("ФИО")}},
-        {QStringLiteral("Дисциплина"),
-         {QStringLiteral("Код"), QStringLiteral("Дисциплина"), QStringLiteral("Часы")}},
+        {QStringLiteral("Преподаватель"), {key("Код"), text("ФИО", 255)}},
+        {QStringLiteral("Дисциплина"), {key("Код"), text("Дисциплина", 255), integer("Часы")}},
         {QStringLiteral("Тарвело"),
-         {QStringLiteral("Код"), QStringLiteral("Год"), QStringLiteral("Семестр"),
-          QStringLiteral("Дисциплина"), QStringLiteral("Преподаватель"),
-          QStringLiteral("Проведено")}},
+         {key("Код"), integer("Год"), integer("Семестр"), integer("Дисциплина"),
+          integer("Преподаватель"), integer("Проведено")}},
     };
     return all;
+}
+
+const Column& column(const QString& table, const QString& column)
+{
+    for (const Table& described : tables()) {
+        if (described.name != table)
+            continue;
+        for (const Column& found : described.columns)
+            if (found.name == column)
+                return found;
+    }
+    throw std::out_of_range(
+        QStringLiteral("Столбца «%1» таблицы «%2» нет в схеме").arg(column, table).toStdString());
 }
 
 } // namespace DatabaseSchema

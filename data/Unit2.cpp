@@ -1,28 +1,116 @@
 #include "Unit2.h"
 
+#include "DatabaseSchema.h"
 #include "EngineError.h"
-#include "ErrorDisplay.h"
+#include "ErrorSink.h"
 
 #include <limits>
+#include <variant>
 
 TDataModule2* DataModule2 = nullptr;
 
 namespace {
 
-template <class Field>
-Field* addField(TDataSet* dataSet, Field* field, const QString& fieldName,
-                const QString& displayLabel = {})
+// The member that holds a field's component; its type is the field's class.
+using FieldMember =
+    std::variant<TAutoIncField * TDataModule2::*, TIntegerField * TDataModule2::*,
+                 TStringField * TDataModule2::*, TWideStringField * TDataModule2::*>;
+
+// Where a lookup field finds its value: the row of its lookup dataset whose `lookupKeyFields`
+// hold this row's `keyFields`, and there `resultField`.
+struct StoredLookup {
+    const char* keyFields = nullptr;
+    const char* lookupKeyFields = nullptr;
+    const char* resultField = nullptr;
+};
+
+// One stored field of a dataset. A text left nullptr stays unset; a size of 0 keeps the field
+// class's own.
+struct StoredField {
+    const char* name;
+    FieldMember member;
+    TFieldKind kind;
+    const char* fieldName;
+    const char* displayLabel = nullptr;
+    bool readOnly = false;
+    int size = 0;
+    StoredLookup lookup = {};
+};
+
+constexpr bool kReadOnly = true;
+
+// The load rows' fields in stored order: the load table's columns, the discipline's hours from
+// the join, the names found by lookup and the remaining hours.
+const std::vector<StoredField>& loadFields()
 {
-    field->FieldName = fieldName;
-    field->DisplayLabel = displayLabel;
-    field->setDataSet(dataSet);
-    return field;
+    using enum TFieldKind;
+    using M = TDataModule2;
+    // clang-format off
+    static const std::vector<StoredField> fields = {
+        // name                 member                      kind           field name       display label     read-only
+        {"TarveloКод",          &M::TarveloКод,             fkData,        "Код",           nullptr,          kReadOnly},
+        {"TarveloГод",          &M::TarveloГод,             fkData,        "Год"},
+        {"TarveloСеместр",      &M::TarveloСеместр,         fkData,        "Семестр"},
+        {"TarveloDisciolina",   &M::TarveloDisciolina,      fkLookup,      "Disciolina",    "Дисциплина",     false, 0,
+         {"Дисциплина", "Код", "Дисциплина"}},
+        {"TarveloPrepod",       &M::TarveloPrepod,          fkLookup,      "Prepod",        "Преподаватель",  false, 0,
+         {"Преподаватель", "Код", "ФИО"}},
+        {"TarveloДисциплина",   &M::TarveloДисциплина,      fkData,        "Дисциплина"},
+        {"TarveloПреподаватель",&M::TarveloПреподаватель,   fkData,        "Преподаватель"},
+        {"TarveloTime",         &M::TarveloTime,            fkData,        "Часы",          "Тарвело"},
+        {"TarveloProvedeno",    &M::TarveloProvedeno,       fkData,        "Проведено"},
+        {"TarveloOstaloc",      &M::TarveloOstaloc,         fkCalculated,  "Ostaloc",       "Осталось часов"},
+    };
+    // clang-format on
+    return fields;
+}
+
+// The teacher rows' fields in stored order.
+const std::vector<StoredField>& teacherFields()
+{
+    using enum TFieldKind;
+    using M = TDataModule2;
+    const int nameSize =
+        DatabaseSchema::column(QStringLiteral("Преподаватель"), QStringLiteral("ФИО")).size;
+    // clang-format off
+    static const std::vector<StoredField> fields = {
+        // name         member          kind    field name  display label    read-only  size
+        {"PrepodКод",   &M::PrepodКод,  fkData, "Код",      nullptr,         kReadOnly},
+        {"PrepodФИО",   &M::PrepodФИО,  fkData, "ФИО",      "Преподаватель", false,     nameSize},
+    };
+    // clang-format on
+    return fields;
 }
 
 } // namespace
 
 void TDataModule2::readStoredForm()
 {
+    // Makes each field's component in stored order, sets it from its row and adds it to
+    // `dataSet`.
+    const auto addFields = [this](TDataSet* dataSet, const std::vector<StoredField>& fields) {
+        for (const StoredField& stored : fields) {
+            TField* field = std::visit(
+                [&](auto member) -> TField* {
+                    using Field =
+                        std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                    return this->*member =
+                               add(std::make_unique<Field>(), QString::fromUtf8(stored.name));
+                },
+                stored.member);
+            field->FieldName = QString::fromUtf8(stored.fieldName);
+            field->DisplayLabel = QString::fromUtf8(stored.displayLabel);
+            field->setDataSet(dataSet);
+            field->FieldKind = stored.kind;
+            field->ReadOnly = stored.readOnly;
+            if (stored.size > 0)
+                field->Size = stored.size;
+            field->KeyFields = QString::fromUtf8(stored.lookup.keyFields);
+            field->LookupKeyFields = QString::fromUtf8(stored.lookup.lookupKeyFields);
+            field->LookupResultField = QString::fromUtf8(stored.lookup.resultField);
+        }
+    };
+
     Tarvelo_DS = add(std::make_unique<TDataSource>(), QStringLiteral("Tarvelo_DS"));
 
     ADOConnection1 = add(std::make_unique<TADOConnection>(), QStringLiteral("ADOConnection1"));
@@ -39,46 +127,7 @@ void TDataModule2::readStoredForm()
         {QStringLiteral("SELECT Тарвело.*, Дисциплина.Часы"),
          QStringLiteral(
              "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина;")});
-    TarveloКод =
-        addField(Tarvelo, add(std::make_unique<TAutoIncField>(), QStringLiteral("TarveloКод")),
-                 QStringLiteral("Код"));
-    TarveloКод->ReadOnly = true;
-    TarveloГод =
-        addField(Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloГод")),
-                 QStringLiteral("Год"));
-    TarveloСеместр =
-        addField(Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloСеместр")),
-                 QStringLiteral("Семестр"));
-    TarveloDisciolina = addField(
-        Tarvelo, add(std::make_unique<TStringField>(), QStringLiteral("TarveloDisciolina")),
-        QStringLiteral("Disciolina"), QStringLiteral("Дисциплина"));
-    TarveloDisciolina->FieldKind = TFieldKind::fkLookup;
-    TarveloDisciolina->KeyFields = QStringLiteral("Дисциплина");
-    TarveloDisciolina->LookupKeyFields = QStringLiteral("Код");
-    TarveloDisciolina->LookupResultField = QStringLiteral("Дисциплина");
-    TarveloPrepod =
-        addField(Tarvelo, add(std::make_unique<TStringField>(), QStringLiteral("TarveloPrepod")),
-                 QStringLiteral("Prepod"), QStringLiteral("Преподаватель"));
-    TarveloPrepod->FieldKind = TFieldKind::fkLookup;
-    TarveloPrepod->KeyFields = QStringLiteral("Преподаватель");
-    TarveloPrepod->LookupKeyFields = QStringLiteral("Код");
-    TarveloPrepod->LookupResultField = QStringLiteral("ФИО");
-    TarveloДисциплина = addField(
-        Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloДисциплина")),
-        QStringLiteral("Дисциплина"));
-    TarveloПреподаватель = addField(
-        Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloПреподаватель")),
-        QStringLiteral("Преподаватель"));
-    TarveloTime =
-        addField(Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloTime")),
-                 QStringLiteral("Часы"), QStringLiteral("Тарвело"));
-    TarveloProvedeno = addField(
-        Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloProvedeno")),
-        QStringLiteral("Проведено"));
-    TarveloOstaloc =
-        addField(Tarvelo, add(std::make_unique<TIntegerField>(), QStringLiteral("TarveloOstaloc")),
-                 QStringLiteral("Ostaloc"), QStringLiteral("Осталось часов"));
-    TarveloOstaloc->FieldKind = TFieldKind::fkCalculated;
+    addFields(Tarvelo, loadFields());
 
     Disciplina_DS = add(std::make_unique<TDataSource>(), QStringLiteral("Disciplina_DS"));
 
@@ -95,14 +144,7 @@ void TDataModule2::readStoredForm()
     Prepod->SQL.setText({QStringLiteral("SELECT Преподаватель.*"),
                          QStringLiteral("FROM Преподаватель"),
                          QStringLiteral("ORDER BY Преподаватель.ФИО;")});
-    PrepodКод =
-        addField(Prepod, add(std::make_unique<TAutoIncField>(), QStringLiteral("PrepodКод")),
-                 QStringLiteral("Код"));
-    PrepodКод->ReadOnly = true;
-    PrepodФИО =
-        addField(Prepod, add(std::make_unique<TWideStringField>(), QStringLiteral("PrepodФИО")),
-                 QStringLiteral("ФИО"), QStringLiteral("Преподаватель"));
-    PrepodФИО->Size = 255;
+    addFields(Prepod, teacherFields());
 
     Prepod_DS = add(std::make_unique<TDataSource>(), QStringLiteral("Prepod_DS"));
 
@@ -145,7 +187,7 @@ void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
         if (Tarvelo->editing()) {
             // The list still shows this teacher's rows: the row in hand stays as it is. For
             // another teacher it is saved first, and stays in hand when that fails.
-            if (sameTeacher || !ErrorDisplay::guard([this] { saveLoadRowInHand(); }))
+            if (sameTeacher || !ErrorSink::guard([this] { saveLoadRowInHand(); }))
                 return;
         }
         if (sameTeacher) {
@@ -165,7 +207,7 @@ void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
             return; // no teacher, or a new one not yet saved: the load list stays closed
         Tarvelo->open();
     } catch (...) {
-        ErrorDisplay::showCurrent();
+        ErrorSink::report();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DatabaseCheck.h"
 
+#include "DatabaseSchema.h"
 #include "Exception.h"
 #include "SqlName.h"
 #include "SqliteEngine.h"
@@ -8,30 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-enum class Kind { Integer, Text };
-
-struct ExpectedColumn {
-    const char* name;
-    Kind kind;
-};
-
-struct ExpectedTable {
-    const char* name;
-    std::vector<ExpectedColumn> columns;
-};
-
-const std::vector<ExpectedTable> kTables = {
-    {"Преподаватель", {{"Код", Kind::Integer}, {"ФИО", Kind::Text}}},
-    {"Дисциплина", {{"Код", Kind::Integer}, {"Дисциплина", Kind::Text}, {"Часы", Kind::Integer}}},
-    {"Тарвело",
-     {{"Код", Kind::Integer},
-      {"Год", Kind::Integer},
-      {"Семестр", Kind::Integer},
-      {"Дисциплина", Kind::Integer},
-      {"Преподаватель", Kind::Integer},
-      {"Проведено", Kind::Integer}}},
-};
 
 QStringList integrityProblems(Engine& db)
 {
@@ -57,16 +34,17 @@ bool tableExists(Engine& db, const QString& table)
     return !find->fetchAll().empty();
 }
 
-bool accepted(TFieldType type, Kind kind)
+// The field types the program binds a described column's values to.
+bool accepted(TFieldType type, DatabaseSchema::ColumnType described)
 {
-    if (kind == Kind::Integer)
+    if (described == DatabaseSchema::ColumnType::Integer)
         return isIntegerType(type);
     return type == TFieldType::ftString || type == TFieldType::ftWideString;
 }
 
-QStringList tableProblems(Engine& db, const ExpectedTable& expected)
+QStringList tableProblems(Engine& db, const DatabaseSchema::Table& expected)
 {
-    const QString table = QString::fromUtf8(expected.name);
+    const QString& table = expected.name;
     if (!tableExists(db, table))
         return {QStringLiteral("Нет таблицы «%1»").arg(table)};
     // The table's columns as the program's queries describe them, without reading a row.
@@ -74,13 +52,13 @@ QStringList tableProblems(Engine& db, const ExpectedTable& expected)
         db.prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(SqlName::quoted(table)))
             ->columns();
     QStringList problems;
-    for (const ExpectedColumn& column : expected.columns) {
-        const QString name = QString::fromUtf8(column.name);
+    for (const DatabaseSchema::Column& column : expected.columns) {
+        const QString& name = column.name;
         const auto found = std::find_if(columns.begin(), columns.end(),
                                         [&](const ColumnInfo& info) { return info.name == name; });
         if (found == columns.end())
             problems << QStringLiteral("В таблице «%1» нет столбца «%2»").arg(table, name);
-        else if (!accepted(found->type, column.kind))
+        else if (!accepted(found->type, column.type))
             problems << QStringLiteral("Столбец «%1» таблицы «%2» имеет неподходящий тип %3")
                             .arg(name, table,
                                  found->declaredType.isEmpty() ? QStringLiteral("(не указан)")
@@ -101,7 +79,7 @@ QStringList problems(const QString& path)
         QStringList found = integrityProblems(*database);
         if (!found.isEmpty())
             return found;
-        for (const ExpectedTable& table : kTables)
+        for (const DatabaseSchema::Table& table : DatabaseSchema::tables())
             found << tableProblems(*database, table);
         return found;
     } catch (const Exception& error) {

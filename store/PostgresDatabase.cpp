@@ -33,15 +33,16 @@ std::unique_ptr<SqliteEngine> openSource(const QString& path)
         if (present.isEmpty())
             throw EDatabaseError(
                 QStringLiteral("В файле «%1» нет таблицы «%2»").arg(absolutePath, table.name));
+        const QStringList described = table.columnNames();
         for (const QString& column : present) {
-            if (!table.columns.contains(column))
+            if (!described.contains(column))
                 throw EDatabaseError(
                     QStringLiteral(
                         "Столбец «%1» таблицы «%2» файла «%3» в схеме сервера не предусмотрен; "
                         "его значения не перенести")
                         .arg(column, table.name, absolutePath));
         }
-        for (const QString& column : table.columns) {
+        for (const QString& column : described) {
             if (!present.contains(column))
                 throw EDatabaseError(QStringLiteral("В таблице «%1» файла «%2» нет столбца «%3»")
                                          .arg(table.name, absolutePath, column));
@@ -87,8 +88,8 @@ void copyRows(SqliteEngine& source, PostgresConnection& server)
 {
     for (const DatabaseSchema::Table& table : DatabaseSchema::tables()) {
         QStringList quotedColumns;
-        for (const QString& column : table.columns)
-            quotedColumns << SqlName::quoted(column);
+        for (const DatabaseSchema::Column& column : table.columns)
+            quotedColumns << SqlName::quoted(column.name);
         const QString tableName = SqlName::quoted(table.name);
         const std::unique_ptr<EngineStatement> read =
             source.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
@@ -110,7 +111,7 @@ void copyRows(SqliteEngine& source, PostgresConnection& server)
                                                   "COALESCE(max(%1), 0) + 1, false) FROM %2")
                                        .arg(quotedColumns.front(), tableName));
         sequence.bind(1, tableName);
-        sequence.bind(2, table.columns.front());
+        sequence.bind(2, table.key().name);
         sequence.query();
     }
 }

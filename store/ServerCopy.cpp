@@ -11,8 +11,8 @@ void copyTable(EngineSnapshot& source, SqliteEngine& file, const DatabaseSchema:
 {
     QStringList columns;
     QStringList placeholders;
-    for (const QString& column : table.columns) {
-        columns << SqlName::quoted(column);
+    for (const DatabaseSchema::Column& column : table.columns) {
+        columns << SqlName::quoted(column.name);
         placeholders << QStringLiteral("?");
     }
     const QString name = SqlName::quoted(table.name);

@@ -3,12 +3,12 @@
 #include "CopyOfDatabase.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "GridBinding.h"
 #include "LoadSheetQuery.h"
 #include "ReportActions.h"
 #include "ReportDestinations.h"
 #include "ReportError.h"
 #include "TotalsWindow.h"
-#include "TApplication.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -23,29 +23,21 @@ namespace {
 constexpr int kClientWidth = 678;
 constexpr int kClientHeight = 474;
 
-const TButtonSet kVisibleButtons = {
-    TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
-    TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbPost};
+// The load rows' columns.
+const std::vector<GridColumn> kLoadColumns = {
+    {"Год", TAlignment::taCenter},
+    {"Семестр", TAlignment::taCenter, 0, {QStringLiteral("1"), QStringLiteral("2")}},
+    {"Disciolina", TAlignment::taCenter},
+    {"Prepod", TAlignment::taCenter},
+    {"Часы", TAlignment::taLeftJustify},
+    {"Проведено", TAlignment::taCenter},
+    {"Ostaloc", TAlignment::taCenter, 94},
+};
 
-TColumn column(const QString& fieldName, TAlignment titleAlignment, int width = 0,
-               QStringList pickList = {})
-{
-    TColumn c;
-    c.FieldName = fieldName;
-    c.Title.Alignment = titleAlignment;
-    c.Width = width;
-    c.PickList = std::move(pickList);
-    return c;
-}
-
-// Completes a control's data source once the data module exists.
-template <class Control>
-void bindDataSource(Control* control, const QString& reference)
-{
-    Application->bindByName(reference, [control](TComponent* component) {
-        control->setDataSource(dynamic_cast<TDataSource*>(component));
-    });
-}
+// The teachers' columns.
+const std::vector<GridColumn> kTeacherColumns = {
+    {"ФИО", TAlignment::taCenter, 313},
+};
 
 } // namespace
 
@@ -86,37 +78,20 @@ void TForm1::readStoredForm()
 
     DBGrid1 = add(new TDBGrid(m_client), QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(8, 274, 662, 197);
-    DBGrid1->setColumns({column(QStringLiteral("Год"), TAlignment::taCenter),
-                         column(QStringLiteral("Семестр"), TAlignment::taCenter, 0,
-                                {QStringLiteral("1"), QStringLiteral("2")}),
-                         column(QStringLiteral("Disciolina"), TAlignment::taCenter),
-                         column(QStringLiteral("Prepod"), TAlignment::taCenter),
-                         column(QStringLiteral("Часы"), TAlignment::taLeftJustify),
-                         column(QStringLiteral("Проведено"), TAlignment::taCenter),
-                         column(QStringLiteral("Ostaloc"), TAlignment::taCenter, 94)});
-    bindDataSource(DBGrid1, QStringLiteral("DataModule2.Tarvelo_DS"));
-
     DBNavigator1 = add(new TDBNavigator(m_client), QStringLiteral("DBNavigator1"));
     DBNavigator1->setGeometry(8, 243, 217, 25);
-    DBNavigator1->setVisibleButtons(kVisibleButtons);
     DBNavigator1->OnClick = [this](TDBNavigator* sender, TNavigateBtn button) {
         DBNavigator1Click(sender, button);
     };
-    bindDataSource(DBNavigator1, QStringLiteral("DataModule2.Tarvelo_DS"));
+    bindGridAndNavigator(*DBGrid1, *DBNavigator1, QStringLiteral("DataModule2.Tarvelo_DS"),
+                         TDBGrid::DefaultOptions, kLoadColumns);
 
     DBGrid2 = add(new TDBGrid(m_client), QStringLiteral("DBGrid2"));
     DBGrid2->setGeometry(8, 64, 338, 173);
-    DBGrid2->setOptions({TDBGridOption::dgEditing, TDBGridOption::dgTitles,
-                         TDBGridOption::dgColumnResize, TDBGridOption::dgColLines,
-                         TDBGridOption::dgRowLines, TDBGridOption::dgTabs,
-                         TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit});
-    DBGrid2->setColumns({column(QStringLiteral("ФИО"), TAlignment::taCenter, 313)});
-    bindDataSource(DBGrid2, QStringLiteral("DataModule2.Prepod_DS"));
-
     DBNavigator2 = add(new TDBNavigator(m_client), QStringLiteral("DBNavigator2"));
     DBNavigator2->setGeometry(8, 33, 217, 25);
-    DBNavigator2->setVisibleButtons(kVisibleButtons);
-    bindDataSource(DBNavigator2, QStringLiteral("DataModule2.Prepod_DS"));
+    bindGridAndNavigator(*DBGrid2, *DBNavigator2, QStringLiteral("DataModule2.Prepod_DS"),
+                         kGridOptionsWithoutIndicator, kTeacherColumns);
 
     Edit1 = add(new TEdit(m_client), QStringLiteral("Edit1"));
     Edit1->setGeometry(126, 5, 139, 21);
@@ -243,7 +218,8 @@ bool TForm1::settlePendingChanges()
                                             "нему или закрыть программу без этого изменения?")
                                  .arg(shown->windowTitle(), ErrorDisplay::withPeriod(reason));
         if (Dialogs::current().ask(ErrorDisplay::title(), text, QStringLiteral("Вернуться"),
-                                   QStringLiteral("Закрыть без сохранения"), Dialogs::Escape::yes)) {
+                                   QStringLiteral("Закрыть без сохранения"),
+                                   Dialogs::Escape::yes)) {
             shown->show();
             shown->raise();
             shown->activateWindow();

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "ErrorDisplaySink.h"
 #include "TQtApplication.h"
 
 #include <QFile>
@@ -73,6 +74,7 @@ TApplication::TApplication(int& argc, char** argv)
         m_qt = std::make_unique<TQtApplication>(argc, argv);
     Application = this;
     ErrorDisplay::setTitle(titleFromExecutable(QCoreApplication::applicationFilePath()));
+    installErrorDisplaySink();
     // Only closing the main form ends the program, whatever other windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString icon = QStringLiteral(":/MAINICON");

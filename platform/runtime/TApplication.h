@@ -21,8 +21,9 @@ class TApplication {
 public:
     // Makes the Qt application from the process arguments unless one exists already (a test
     // program keeps one for several application objects). Sets the error display's title from
-    // the executable's name and loads the icon "MAINICON" from the Qt resources where the
-    // executable carries it. `Application` points at this object while it lives.
+    // the executable's name, makes the error display the sink of data code's errors and loads
+    // the icon "MAINICON" from the Qt resources where the executable carries it. `Application`
+    // points at this object while it lives.
     TApplication(int& argc, char** argv);
     // Destroys the made objects in reverse order of their making.
     ~TApplication();

@@ -12,6 +12,7 @@
 #include "DatabaseSettings.h"
 #include "Dialogs.h"
 #include "EngineChoice.h"
+#include "ErrorDisplaySink.h"
 #include "GridSwitch.h"
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
         return gridSwitchProbe(argc, argv);
     QCoreApplication app(argc, argv);
     RecordingDialogs dialogs;
+    installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
     const QStringList args = app.arguments();
     try {
         if (args.size() >= 3 && args[1] == QLatin1String("--memory-probe")) {
