@@ -206,7 +206,7 @@ TEST_P(SavedRowsTest, ALoadRowThatCannotBeSavedKeepsTheTeacherCurrent)
             (module->Prepod->*move)();
             FAIL() << "the teacher changed";
         } catch (const EEngineError& error) {
-            EXPECT_TRUE(EngineMessages::isBusy(error)) << error.message().toStdString();
+            EXPECT_EQ(error.kind(), EEngineError::Kind::busy) << error.message().toStdString();
         }
         EXPECT_EQ(module->PrepodКод->value().toLongLong(), ivanov);
         EXPECT_EQ(module->Tarvelo->state(), TDataSetState::dsEdit);

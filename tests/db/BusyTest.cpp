@@ -54,7 +54,7 @@ TEST_F(BusyTest, SaveGivesUpAfterTheTimeoutSayingAnotherCopyIsWriting)
         m_connection.updateRow(m_teachers.columns, m_teachers.rows[0], m_renamed);
         FAIL() << "saved while the file was locked";
     } catch (const EEngineError& error) {
-        EXPECT_EQ(error.code(), SQLITE_BUSY);
+        EXPECT_EQ(error.kind(), EEngineError::Kind::busy);
         EXPECT_TRUE(error.message().contains(QStringLiteral("другая копия программы"))) << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QStringLiteral("Повторите"))) << error.message().toStdString();
     }

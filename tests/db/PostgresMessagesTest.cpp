@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -19,7 +18,8 @@ struct Refusal {
     const char* name;
     const char* sql;
     const char* text; // the message, or a part of it
-    int extendedCode;
+    EEngineError::Kind kind;
+    const char* sqlState; // the server's own code
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out)
@@ -28,24 +28,24 @@ void PrintTo(const Refusal& refusal, std::ostream* out)
 }
 
 const std::string referencedText =
-    EngineMessages::referencedRowError({QStringLiteral("Тарвело")}, 0).message().toStdString();
+    EngineMessages::referencedRowError({QStringLiteral("Тарвело")}).message().toStdString();
 const std::string missingDisciplineText =
-    EngineMessages::missingParentError(QStringLiteral("Дисциплина"), 0).message().toStdString();
+    EngineMessages::missingParentError(QStringLiteral("Дисциплина")).message().toStdString();
 
 const Refusal refusals[] = {
     {"DeleteOfATeacherWithLoad", "DELETE FROM Преподаватель", referencedText.c_str(),
-     SQLITE_CONSTRAINT_FOREIGNKEY},
+     EEngineError::Kind::foreignKey, "23503"},
     {"DeleteOfADisciplineWithLoad", "DELETE FROM Дисциплина WHERE Код > 0", referencedText.c_str(),
-     SQLITE_CONSTRAINT_FOREIGNKEY},
+     EEngineError::Kind::foreignKey, "23503"},
     {"LoadRowWithAMissingDiscipline", "INSERT INTO Тарвело (Дисциплина) VALUES (999)",
-     missingDisciplineText.c_str(), SQLITE_CONSTRAINT_FOREIGNKEY},
+     missingDisciplineText.c_str(), EEngineError::Kind::foreignKey, "23503"},
     {"LoadRowChangedToAMissingDiscipline", "UPDATE Тарвело SET Дисциплина = 999",
-     missingDisciplineText.c_str(), SQLITE_CONSTRAINT_FOREIGNKEY},
+     missingDisciplineText.c_str(), EEngineError::Kind::foreignKey, "23503"},
     {"KeyTwice", "INSERT INTO Дисциплина (Код) OVERRIDING SYSTEM VALUE SELECT Код FROM Дисциплина",
-     "в таблице «Дисциплина» уже есть строка с таким значением", SQLITE_CONSTRAINT_UNIQUE},
+     "в таблице «Дисциплина» уже есть строка с таким значением", EEngineError::Kind::unique, "23505"},
     {"EmptyKey", "INSERT INTO Преподаватель (Код) OVERRIDING SYSTEM VALUE VALUES (NULL)",
-     "поле «Код» таблицы «Преподаватель» должно быть заполнено", SQLITE_CONSTRAINT_NOTNULL},
-    {"UnknownTable", "SELECT * FROM Студент", "Студент", SQLITE_ERROR},
+     "поле «Код» таблицы «Преподаватель» должно быть заполнено", EEngineError::Kind::notNull, "23502"},
+    {"UnknownTable", "SELECT * FROM Студент", "Студент", EEngineError::Kind::other, "42P01"},
 };
 
 class PostgresRefusalTest : public PostgresFixture,
@@ -60,8 +60,9 @@ TEST_P(PostgresRefusalTest, IsExplainedAsOnTheEmbeddedEngine)
     } catch (const EEngineError& error) {
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(refusal.text)))
             << error.message().toStdString();
-        EXPECT_EQ(error.extendedCode(), refusal.extendedCode);
-        EXPECT_EQ(error.code(), refusal.extendedCode & 0xff);
+        EXPECT_EQ(error.kind(), refusal.kind);
+        EXPECT_EQ(error.nativeCode(), QString::fromUtf8(refusal.sqlState));
+        EXPECT_FALSE(error.nativeText().isEmpty());
     }
     // Nothing of a refused statement is stored, and the connection goes on working.
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело").toLongLong(), 1);

@@ -263,8 +263,7 @@ TEST_P(RowWriteTest, DeleteRefusedByLoadRowsSaysWhoRefersToTheRow)
         m_connection.deleteRow(teachers.columns, teachers.rows[0]);
         FAIL() << "deleted";
     } catch (const EEngineError& error) {
-        EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
-        EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+        EXPECT_EQ(error.kind(), EEngineError::Kind::foreignKey);
         EXPECT_EQ(
             error.message(),
             QStringLiteral("Строку нельзя удалить: на неё ссылаются строки таблицы «Тарвело»"));
@@ -284,7 +283,7 @@ TEST_P(RowWriteTest, ReferenceToAMissingRowNamesItsTable)
         insert(values);
         FAIL() << "inserted";
     } catch (const EEngineError& error) {
-        EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+        EXPECT_EQ(error.kind(), EEngineError::Kind::foreignKey);
         EXPECT_EQ(error.message(),
                   QStringLiteral(
                       "Строка ссылается на строку таблицы «Преподаватель», которой не существует"));

@@ -2,9 +2,8 @@
 // second connection writes is a sound database holding whole transactions only.
 
 #include "DailyBackup.h"
-#include "DatabaseCopy.h"
+#include "SqliteEngine.h"
 #include "Exception.h"
-#include "ReadOnlyDatabase.h"
 #include "TempDatabase.h"
 
 #include <QDir>
@@ -130,7 +129,7 @@ TEST_F(BackupTest, CopyWhileAnotherConnectionWritesIsSound)
     for (; copies < 20 || batches < 20; ++copies) {
         const QString path = out.filePath(QStringLiteral("copy%1.mdb").arg(copies));
         bool copied = false;
-        EXPECT_NO_THROW((DatabaseCopy::copyFile(db.path(), path), copied = true)) << copies;
+        EXPECT_NO_THROW((SqliteEngine::copyFile(db.path(), path), copied = true)) << copies;
         if (!copied)
             break;
         const CopyFacts facts = factsOf(path);
@@ -146,8 +145,7 @@ TEST_F(BackupTest, CopyWhileAnotherConnectionWritesIsSound)
 
 TEST_F(BackupTest, ACopyNeverReplacesTheOpenFileItself)
 {
-    const ReadOnlyDatabase source(db.path());
-    EXPECT_THROW(DatabaseCopy::copy(source.handle(), db.path()), Exception);
+    EXPECT_THROW(SqliteEngine::copyFile(db.path(), db.path()), Exception);
     EXPECT_EQ(factsOf(db.path()).loadRows, 5);
 }
 
@@ -160,7 +158,7 @@ TEST_F(BackupTest, ACopyReplacesAnOlderFileOfTheChosenName)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("an older file");
     }
-    DatabaseCopy::copyFile(db.path(), path);
+    SqliteEngine::copyFile(db.path(), path);
     EXPECT_EQ(factsOf(path).loadRows, 5);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("copy.mdb")});

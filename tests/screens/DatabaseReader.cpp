@@ -1,25 +1,20 @@
 #include "DatabaseReader.h"
 
-#include "Statement.h"
+#include "SqliteEngine.h"
 
-#include <sqlite3.h>
-#include <stdexcept>
+#include <QFileInfo>
 
-DatabaseReader::DatabaseReader(const QString& path) : m_db(nullptr, sqlite3_close_v2)
+DatabaseReader::DatabaseReader(const QString& path)
+    : m_db(SqliteEngine::openReadOnly(QFileInfo(path).absoluteFilePath()))
 {
-    sqlite3* handle = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    m_db.reset(handle);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("cannot open " + path.toStdString() + ": "
-                                 + sqlite3_errmsg(handle));
 }
+
+DatabaseReader::~DatabaseReader() = default;
 
 std::vector<RowValues> DatabaseReader::rows(const QString& sql, const QVariantList& values) const
 {
-    Statement statement(m_db.get(), sql);
+    const std::unique_ptr<EngineStatement> statement = m_db->prepare(sql);
     for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values[i]);
-    return statement.fetchAll();
+        statement->bind(i + 1, values[i]);
+    return statement->fetchAll();
 }

@@ -9,15 +9,16 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
+class SqliteEngine;
 
 class DatabaseReader {
 public:
     explicit DatabaseReader(const QString& path);
+    ~DatabaseReader();
 
     // Every row of the statement, with `values` bound to its "?" in order.
     std::vector<RowValues> rows(const QString& sql, const QVariantList& values = {}) const;
 
 private:
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_db;
+    std::unique_ptr<SqliteEngine> m_db;
 };
