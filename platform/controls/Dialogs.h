@@ -3,8 +3,6 @@
 // a recording implementation in tests (no test ever blocks on a real dialog).
 
 #include <QString>
-#include <deque>
-#include <vector>
 
 class Dialogs {
 public:
@@ -17,8 +15,8 @@ public:
     enum class Escape { no, yes };
     // Question box with the buttons `yes` (the default) and `no`; true for `yes`. Esc answers no,
     // or yes where going on with `no` would drop something.
-    virtual bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
-                     Escape escape = Escape::no) = 0;
+    virtual bool ask(const QString& caption, const QString& text, const QString& yes,
+                     const QString& no, Escape escape = Escape::no) = 0;
     // The fatal box: stop icon, OK, no owner window.
     virtual void fatal(const QString& caption, const QString& text) = 0;
     virtual void beep() = 0;
@@ -37,40 +35,4 @@ public:
              Escape escape = Escape::no) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override;
-};
-
-// Records every box and beep; answers confirmations and questions from one queue (OK, or `yes`,
-// when it is empty).
-// Installs itself while it lives.
-class RecordingDialogs : public Dialogs {
-public:
-    enum class Kind { Error, Confirm, Question, Fatal };
-    struct Box {
-        Kind kind;
-        QString caption;
-        QString text;
-    };
-
-    RecordingDialogs();
-    ~RecordingDialogs() override;
-
-    void error(const QString& caption, const QString& text) override;
-    bool confirm(const QString& caption, const QString& text) override;
-    bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
-             Escape escape = Escape::no) override;
-    void fatal(const QString& caption, const QString& text) override;
-    void beep() override { ++beeps; }
-
-    void answerNext(bool ok) { m_answers.push_back(ok); }
-    std::vector<QString> texts() const; // texts of every box, in order
-    void clear() { boxes.clear(); beeps = 0; }
-
-    std::vector<Box> boxes;
-    int beeps = 0;
-
-private:
-    bool nextAnswer();
-
-    std::deque<bool> m_answers;
-    Dialogs* m_previous;
 };

@@ -2,9 +2,9 @@
 // version and help and ending before it needs a display.
 
 #include "CommandLine.h"
+#include "RunProgram.h"
 #include "StartUp.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -62,18 +62,16 @@ TEST_P(PrintingProgramTest, PrintsAndEndsWithZeroWithoutADisplay)
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(builtProgram(), {QString::fromLatin1(GetParam().argument)});
-    ASSERT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    const ProgramRun run = runProgram({.program = builtProgram(),
+                                       .arguments = {QString::fromLatin1(GetParam().argument)},
+                                       .environment = environment,
+                                       .timeoutMs = 30000});
+    ASSERT_TRUE(run.ended) << run.report;
+    EXPECT_EQ(run.exitCode, 0) << run.report;
+    EXPECT_TRUE(run.errors.isEmpty()) << run.report;
     for (const QString& piece : GetParam().printed)
-        EXPECT_TRUE(output.contains(piece)) << piece.toStdString() << " not in:\n"
-                                            << output.toStdString();
+        EXPECT_TRUE(run.output.contains(piece)) << piece.toStdString() << " not in:\n"
+                                                << run.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

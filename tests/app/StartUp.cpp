@@ -1,12 +1,11 @@
 #include "StartUp.h"
 
+#include "RunProgram.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "XvfbDisplay.h"
-
-#include <QProcess>
 
 std::vector<RecordingDialogs::Box> startInProcess(const std::function<void(TApplication&)>& check)
 {
@@ -30,9 +29,9 @@ QString builtProgram()
     return QStringLiteral(TARVELO_BINARY_DIR "/app/Tarvelo");
 }
 
-ProgramRun runProgram(const QString& executable, const QString& folder)
+DisplayedRun runOnDisplay(const QString& executable, const QString& folder)
 {
-    ProgramRun run;
+    DisplayedRun run;
     const XvfbDisplay display;
     if (!display.startError().isEmpty()) {
         run.errorOutput = display.startError();
@@ -41,18 +40,13 @@ ProgramRun runProgram(const QString& executable, const QString& folder)
     QProcessEnvironment environment = display.clientEnvironment();
     environment.insert(QStringLiteral("TARVELO_TEST_AUTOCLOSE_MS"), QStringLiteral("300"));
 
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessEnvironment(environment);
-    process.start(executable, QStringList());
-    run.finished = process.waitForStarted(10000) && process.waitForFinished(120000)
-                   && process.exitStatus() == QProcess::NormalExit;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitCode();
-    run.errorOutput = QString::fromUtf8(process.readAllStandardError());
+    const ProgramRun program = runProgram({.program = executable,
+                                           .workingFolder = folder,
+                                           .environment = environment,
+                                           .timeoutMs = 120000});
+    run.finished = program.ended;
+    run.exitCode = program.exitCode;
+    run.errorOutput = program.errors;
     for (const QString& line : run.errorOutput.split(QLatin1Char('\n'))) {
         const QStringList parts = line.split(QLatin1Char('\t'));
         if (parts.size() == 3 && parts[0] == QLatin1String("box")) {

@@ -2,7 +2,7 @@
 // The program's start-up, made in this process with the program's own classes and order, and
 // the real program started as a user would start it.
 
-#include "Dialogs.h"
+#include "RecordingDialogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,7 @@ class TApplication;
 // and returns the boxes shown meanwhile. `check` sees the made application before it ends.
 std::vector<RecordingDialogs::Box> startInProcess(const std::function<void(TApplication&)>& check);
 
-struct ProgramRun {
+struct DisplayedRun {
     bool finished = false;
     int exitCode = -1;
     QStringList captions;
@@ -25,6 +25,6 @@ struct ProgramRun {
 
 // Starts `executable` in `folder` on an Xvfb display of its own with its boxes logged and closed
 // by themselves, then its main window closed; waits for its end.
-ProgramRun runProgram(const QString& executable, const QString& folder);
+DisplayedRun runOnDisplay(const QString& executable, const QString& folder);
 
 QString builtProgram();

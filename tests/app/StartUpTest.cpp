@@ -113,7 +113,7 @@ TEST_P(RealProgramTest, ShowsTheSameBoxesCaptionedTarveloAndEndsWithZero)
         expected = textsOf(startInProcess([](TApplication&) {}));
     }
 
-    const ProgramRun run = runProgram(builtProgram(), folder.path());
+    const DisplayedRun run = runOnDisplay(builtProgram(), folder.path());
     ASSERT_TRUE(run.finished) << run.errorOutput.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
     EXPECT_EQ(std::vector<QString>(run.texts.begin(), run.texts.end()), expected)
@@ -130,7 +130,7 @@ TEST(RealProgram, BoxesAreCaptionedAfterTheExecutablesName)
     ASSERT_TRUE(QFile::copy(builtProgram(), renamed));
     QFile::setPermissions(renamed, QFile::permissions(builtProgram()));
 
-    const ProgramRun run = runProgram(renamed, folder.path());
+    const DisplayedRun run = runOnDisplay(renamed, folder.path());
     ASSERT_TRUE(run.finished) << run.errorOutput.toStdString();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.captions, QStringList(4, QStringLiteral("Abc"))) << run.errorOutput.toStdString();

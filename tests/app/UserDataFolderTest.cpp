@@ -3,8 +3,8 @@
 
 #include "UserDataFolder.h"
 #include "CurrentDir.h"
-#include "Dialogs.h"
 #include "Exception.h"
+#include "RecordingDialogs.h"
 #include "TADOConnection.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // from the schema; every box is recorded instead of shown. Keys go where the user's would: to
 // the widget that has the focus.
 
-#include "Dialogs.h"
+#include "RecordingDialogs.h"
 #include "TADOConnection.h"
 #include "TADOQuery.h"
 #include "TDBGrid.h"

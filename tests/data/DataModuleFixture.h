@@ -3,8 +3,8 @@
 // every box recorded instead of shown.
 
 #include "CurrentDir.h"
-#include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "RecordingDialogs.h"
 #include "StartedModule.h"
 #include "TempDatabase.h"
 #include "Unit2.h"

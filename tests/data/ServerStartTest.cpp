@@ -6,10 +6,10 @@
 
 #include "CurrentDir.h"
 #include "DatabaseSettings.h"
-#include "Dialogs.h"
 #include "EngineMessages.h"
 #include "PostgresServer.h"
 #include "RawDatabase.h"
+#include "RecordingDialogs.h"
 #include "StartedModule.h"
 #include "Unit2.h"
 

@@ -3,9 +3,9 @@
 // same row fails with the conflict message and keeps the typed values, on either engine.
 
 #include "CurrentDir.h"
-#include "Dialogs.h"
 #include "EngineMessages.h"
 #include "RawDatabase.h"
+#include "RecordingDialogs.h"
 #include "StartedModule.h"
 #include "Unit2.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// The rows of EngineFixture on either engine (see RawDatabase), with the program's connection
-// working in the database's folder.
+// A fresh database on either engine (see RawDatabase) with a few known rows (LoadRows) and a
+// connection of the program on it, working in the database's folder; the fixture's raw
+// connection stands for another program (or another copy of this one) on the same database.
 
 #include "CurrentDir.h"
 #include "Exception.h"
@@ -8,6 +9,7 @@
 #include "LoadRows.h"
 #include "RawDatabase.h"
 #include "TADOConnection.h"
+#include "TempDatabase.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,4 +49,14 @@ protected:
     qint64 m_teacher = 0;
     qint64 m_discipline = 0;
     qint64 m_load = 0;
+};
+
+// What only the embedded engine has (its file, its locks, its pragmas, its codes) is tested on a
+// file alone.
+class SqliteFixture : public BothEnginesFixture {
+protected:
+    SqliteFixture() : BothEnginesFixture(EngineKind::Sqlite) {}
+
+    // The database file, with the raw connection on it.
+    const TempDatabase& file() const { return *m_raw->file(); }
 };

@@ -1,7 +1,7 @@
 // Two copies of the program on one file: a save waits while the other copy writes, and gives up
 // with a clear message only when the other copy keeps the file locked past the busy timeout.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
 
 #include <chrono>
 #include <sqlite3.h>
@@ -12,11 +12,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-class BusyTest : public EngineFixture {
+class BusyTest : public SqliteFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
         m_teachers = read("SELECT * FROM Преподаватель");
         m_renamed = m_teachers.rows[0];
         m_renamed[1] = QStringLiteral("Иванов Пётр Семёнович");
@@ -55,8 +54,10 @@ TEST_F(BusyTest, SaveGivesUpAfterTheTimeoutSayingAnotherCopyIsWriting)
         FAIL() << "saved while the file was locked";
     } catch (const EEngineError& error) {
         EXPECT_EQ(error.kind(), EEngineError::Kind::busy);
-        EXPECT_TRUE(error.message().contains(QStringLiteral("другая копия программы"))) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(QStringLiteral("Повторите"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("другая копия программы")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Повторите")))
+            << error.message().toStdString();
     }
     EXPECT_GE(Clock::now() - start, milliseconds(2500));
     m_db.exec("COMMIT");

@@ -1,8 +1,8 @@
 // Connecting: the file is found in the working directory, opened for reading and writing and never
 // made; a file that cannot serve fails at connect with a message that names it and says why.
 
+#include "BothEnginesFixture.h"
 #include "CurrentDir.h"
-#include "EngineFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,11 +40,17 @@ QByteArray accessHeader(const char* engine)
 
 const ConnectFailure connectFailures[] = {
     {"MissingFile", [](const QString&) {}, SQLITE_CANTOPEN, {"не найден"}},
-    {"NotADatabase", [](const QString& path) { writeFile(path, QByteArray(4096, 'x')); }, SQLITE_NOTADB,
+    {"NotADatabase",
+     [](const QString& path) { writeFile(path, QByteArray(4096, 'x')); },
+     SQLITE_NOTADB,
      {"не является базой данных"}},
-    {"JetFile", [](const QString& path) { writeFile(path, accessHeader("Standard Jet DB")); }, SQLITE_NOTADB,
+    {"JetFile",
+     [](const QString& path) { writeFile(path, accessHeader("Standard Jet DB")); },
+     SQLITE_NOTADB,
      {"Jet/Access", "SQLite"}},
-    {"AceFile", [](const QString& path) { writeFile(path, accessHeader("Standard ACE DB")); }, SQLITE_NOTADB,
+    {"AceFile",
+     [](const QString& path) { writeFile(path, accessHeader("Standard ACE DB")); },
+     SQLITE_NOTADB,
      {"Jet/Access", "SQLite"}},
     // SQLite would take a zero-length file for an empty database without tables.
     {"EmptyFile", [](const QString& path) { writeFile(path, {}); }, SQLITE_NOTADB, {"пуст"}},
@@ -73,7 +79,8 @@ TEST_P(ConnectFailureTest, FailsAtConnectNamingTheFile)
     }
 
     TADOConnection connection;
-    connection.ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path);
+    connection.ConnectionString =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path);
     try {
         connection.open();
         FAIL() << "opened";
@@ -148,8 +155,9 @@ QString openAsUnprivileged(const QString& connectionString, bool& skipped)
 TEST(ConnectTest, UnreadableFileNamesItAndTheReason)
 {
     TempDatabase db;
-    QFile::setPermissions(db.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                           | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(db.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                                           | QFile::ExeGroup);
     QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner);
     bool skipped = false;
     const QString message = openAsUnprivileged(db.connectionString(), skipped);
@@ -162,9 +170,11 @@ TEST(ConnectTest, UnreadableFileNamesItAndTheReason)
 TEST(ConnectTest, ReadOnlyFileFailsAtConnectRatherThanAtTheFirstSave)
 {
     TempDatabase db;
-    QFile::setPermissions(db.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                           | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    QFile::setPermissions(db.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                                           | QFile::ExeGroup);
+    QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                         | QFile::ReadGroup);
     bool skipped = false;
     const QString message = openAsUnprivileged(db.connectionString(), skipped);
     if (skipped)
@@ -178,8 +188,8 @@ TEST(ConnectTest, BareFileNameIsLookedUpInTheWorkingDirectoryWhenConnecting)
     TempDatabase db;
     db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('Кузнецова Анна')");
     TADOConnection connection;
-    connection.ConnectionString =
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=db.mdb;Persist Security Info=False");
+    connection.ConnectionString = QStringLiteral(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=db.mdb;Persist Security Info=False");
     EXPECT_EQ(connection.dataSource(), QStringLiteral("db.mdb"));
 
     QTemporaryDir elsewhere;
@@ -191,21 +201,31 @@ TEST(ConnectTest, BareFileNameIsLookedUpInTheWorkingDirectoryWhenConnecting)
     CurrentDir inDatabaseFolder(db.folder());
     connection.open();
     ASSERT_TRUE(connection.connected());
-    EXPECT_EQ(connection.prepare("SELECT ФИО FROM Преподаватель")->fetchAll().at(0).at(0).toString(),
-              QStringLiteral("Кузнецова Анна"));
+    EXPECT_EQ(
+        connection.prepare("SELECT ФИО FROM Преподаватель")->fetchAll().at(0).at(0).toString(),
+        QStringLiteral("Кузнецова Анна"));
 }
 
 TEST(ConnectTest, ConnectionStringKeysIgnoreCaseBlanksAndQuotes)
 {
     TADOConnection connection;
-    connection.ConnectionString = QStringLiteral("Provider=X; data source = \"my base.mdb\" ;Persist Security Info=False");
+    connection.ConnectionString =
+        QStringLiteral("Provider=X; data source = \"my base.mdb\" ;Persist Security Info=False");
     EXPECT_EQ(connection.dataSource(), QStringLiteral("my base.mdb"));
     connection.ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0");
     EXPECT_EQ(connection.dataSource(), QString());
     EXPECT_THROW(connection.open(), EEngineError);
 }
 
-TEST_F(EngineFixture, LoadedConnectsOnlyWhenStoredConnected)
+class ConnectionTest : public BothEnginesFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    ConnectionTest() : BothEnginesFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ConnectionTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST_P(ConnectionTest, LoadedConnectsOnlyWhenStoredConnected)
 {
     m_connection.loaded();
     EXPECT_FALSE(m_connection.connected());
@@ -214,7 +234,7 @@ TEST_F(EngineFixture, LoadedConnectsOnlyWhenStoredConnected)
     EXPECT_TRUE(m_connection.connected());
 }
 
-TEST_F(EngineFixture, PrepareConnectsAgainAfterClose)
+TEST_P(ConnectionTest, PrepareConnectsAgainAfterClose)
 {
     m_connection.open();
     m_connection.close();
@@ -223,7 +243,9 @@ TEST_F(EngineFixture, PrepareConnectsAgainAfterClose)
     EXPECT_TRUE(m_connection.connected());
 }
 
-TEST_F(EngineFixture, ConnectionEnforcesForeignKeysAndFullSync)
+class SqliteConnectionTest : public SqliteFixture {};
+
+TEST_F(SqliteConnectionTest, ConnectionEnforcesForeignKeysAndFullSync)
 {
     EXPECT_EQ(read("PRAGMA foreign_keys").rows.at(0).at(0).toLongLong(), 1);
     EXPECT_EQ(read("PRAGMA synchronous").rows.at(0).at(0).toLongLong(), 2);

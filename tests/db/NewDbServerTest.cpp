@@ -4,26 +4,23 @@
 #include "Exception.h"
 #include "PostgresConnection.h"
 #include "PostgresStatement.h"
+#include "RunProgram.h"
 #include "TempDatabase.h"
 #include "TempServerDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString errors;
-};
-
-ToolRun newdb(const QStringList& arguments)
+ProgramRun newdb(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << process.errorString().toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    const ProgramRun run =
+        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
+                    .arguments = arguments,
+                    .timeoutMs = 120000});
+    EXPECT_TRUE(run.ended) << run.report;
+    return run;
 }
 
 const char* const tableContents[] = {
@@ -54,7 +51,7 @@ protected:
 
 TEST_F(NewDbServerTest, MakesTheTablesAndTheUsersRoleWithRowRightsOnly)
 {
-    const ToolRun run = newdb({"--postgresql", m_server.conninfo()});
+    const ProgramRun run = newdb({"--postgresql", m_server.conninfo()});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(tables(), (QStringList{"Дисциплина", "Преподаватель", "Тарвело"}));
     for (const char* sql : tableContents)
@@ -119,7 +116,7 @@ TEST_F(NewDbServerTest, DemoRowsAreThoseOfADemoFile)
     QTemporaryDir folder;
     const QString demoFile = folder.filePath(QStringLiteral("db.mdb"));
     ASSERT_EQ(newdb({demoFile, "--demo"}).exitCode, 0);
-    const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--demo"});
+    const ProgramRun run = newdb({"--postgresql", m_server.conninfo(), "--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
     TempDatabase reader(TempDatabase::Schema::ours, QStringLiteral("unused.mdb"));
@@ -152,7 +149,7 @@ TEST_F(NewDbServerTest, FromAFileCopiesEveryRowExactlyAndNewKeysFollowTheLargest
         "(1, 2024, 1, 2, 4, 30), (5, NULL, NULL, NULL, NULL, NULL), (6, 2025, 2, 88, 10, -3), "
         "(301, 2023, 1, 3, 57, 0)");
 
-    const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--from", file.path()});
+    const ProgramRun run = newdb({"--postgresql", m_server.conninfo(), "--from", file.path()});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     for (const char* sql : tableContents)
         EXPECT_EQ(m_server.rows(QString::fromUtf8(sql)), fileRows(file, sql)) << sql;
@@ -198,7 +195,7 @@ TEST_F(NewDbServerTest, FileTheServerCannotTakeWholeLeavesNothing)
         TempServerDatabase server(false);
         TempDatabase file;
         file.exec(QString::fromUtf8(test.arrange));
-        const ToolRun run = newdb({"--postgresql", server.conninfo(), "--from", file.path()});
+        const ProgramRun run = newdb({"--postgresql", server.conninfo(), "--from", file.path()});
         EXPECT_EQ(run.exitCode, 1) << test.name;
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(test.message)))
             << test.name << ": " << run.errors.toStdString();
@@ -215,7 +212,7 @@ TEST_F(NewDbServerTest, FileTheServerCannotTakeWholeLeavesNothing)
 TEST_F(NewDbServerTest, DatabaseWithTablesIsLeftAsItIs)
 {
     m_server.exec("CREATE TABLE Журнал (Запись TEXT); INSERT INTO Журнал VALUES ('чьи-то данные')");
-    const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--demo"});
+    const ProgramRun run = newdb({"--postgresql", m_server.conninfo(), "--demo"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Журнал"))) << run.errors.toStdString();
     EXPECT_EQ(tables(), QStringList{"Журнал"});
@@ -232,12 +229,12 @@ TEST_F(NewDbServerTest, WrongUseSaysHowToUseIt)
           QStringList{"--postgresql", m_server.conninfo(), "--demo", "--from", missing},
           QStringList{"--from", missing, "db.mdb"},
           QStringList{"--postgresql", m_server.conninfo(), "db.mdb"}}) {
-        const ToolRun run = newdb(arguments);
+        const ProgramRun run = newdb(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.errors.contains(QStringLiteral("--postgresql")))
             << run.errors.toStdString();
     }
-    const ToolRun run = newdb({"--postgresql", m_server.conninfo(), "--from", missing});
+    const ProgramRun run = newdb({"--postgresql", m_server.conninfo(), "--from", missing});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(missing)) << run.errors.toStdString();
     EXPECT_TRUE(tables().isEmpty());

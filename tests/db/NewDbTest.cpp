@@ -2,27 +2,23 @@
 // case of the load list, and an existing file never overwritten.
 
 #include "Exception.h"
+#include "RunProgram.h"
 #include "TADOConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString errors;
-};
-
-ToolRun newdb(const QStringList& arguments)
+ProgramRun newdb(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    const ProgramRun run =
+        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
+                    .arguments = arguments});
+    EXPECT_TRUE(run.ended) << run.report;
+    return run;
 }
 
 class NewDbTest : public ::testing::Test {
@@ -53,7 +49,9 @@ TEST_F(NewDbTest, DemoRowsCoverATeacherWithoutLoadAndADisciplineWithoutHours)
     EXPECT_GE(count("SELECT count(*) FROM Преподаватель"), 10);
     EXPECT_GE(count("SELECT count(*) FROM Дисциплина"), 10);
     EXPECT_GE(count("SELECT count(*) FROM Тарвело"), 24);
-    EXPECT_EQ(count("SELECT count(*) FROM Преподаватель WHERE Код NOT IN (SELECT Преподаватель FROM Тарвело)"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Преподаватель WHERE Код NOT IN (SELECT Преподаватель "
+                    "FROM Тарвело)"),
+              1);
     EXPECT_EQ(count("SELECT count(*) FROM Дисциплина WHERE Часы IS NULL"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Преподаватель WHERE ФИО NOT LIKE '% % %'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM pragma_foreign_key_check"), 0);
@@ -68,7 +66,7 @@ TEST_F(NewDbTest, ExistingFileIsNeverOverwritten)
         file.write(content);
     }
     for (const QStringList& arguments : {QStringList{m_path}, QStringList{m_path, "--demo"}}) {
-        const ToolRun run = newdb(arguments);
+        const ProgramRun run = newdb(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(m_path)) << run.errors.toStdString();
     }
@@ -81,7 +79,7 @@ TEST_F(NewDbTest, ExistingFileIsNeverOverwritten)
 TEST_F(NewDbTest, MakesTheMissingFoldersOnTheWay)
 {
     m_path = m_dir.filePath(QStringLiteral("load/2026/db.mdb"));
-    const ToolRun run = newdb({m_path});
+    const ProgramRun run = newdb({m_path});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Преподаватель")), 0);
 }
@@ -93,7 +91,7 @@ TEST_F(NewDbTest, AFileInThePlaceOfAFolderIsAnError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_path = m_dir.filePath(QStringLiteral("load/db.mdb"));
-    const ToolRun run = newdb({m_path});
+    const ProgramRun run = newdb({m_path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(m_path)) << run.errors.toStdString();
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
@@ -101,7 +99,7 @@ TEST_F(NewDbTest, AFileInThePlaceOfAFolderIsAnError)
 
 TEST_F(NewDbTest, WithoutAFileNameItSaysHowToUseIt)
 {
-    const ToolRun run = newdb({"--demo"});
+    const ProgramRun run = newdb({"--demo"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("newdb ФАЙЛ"))) << run.errors.toStdString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh database on the test server with the rows of EngineFixture, and a connection of the
+// A fresh database on the test server with the rows of LoadRows, and a connection of the
 // program on it; the fixture's raw connection stands for another program on the same database.
 
 #include "Exception.h"

@@ -1,8 +1,9 @@
 // Statements on the server: the program's own statements give the same columns and rows as on
 // the embedded engine; parameters are always values; column descriptions follow the table.
 
-#include "EngineFixture.h"
 #include "PostgresFixture.h"
+#include "TADOConnection.h"
+#include "TempDatabase.h"
 
 #include <algorithm>
 

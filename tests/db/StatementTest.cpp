@@ -1,12 +1,24 @@
 // Statements: what a result's columns say about themselves before any row is read, the values
 // as they come back, parameters, and the engine's own messages.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
 #include "EngineMessages.h"
 
 #include <sqlite3.h>
 
 namespace {
+
+// Column descriptions, value types and messages as the embedded engine gives them; the server's
+// are compared with these in PostgresStatementTest.
+class SqliteStatementTest : public SqliteFixture {};
+
+class StatementTest : public BothEnginesFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    StatementTest() : BothEnginesFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StatementTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
 
 struct ExpectedColumn {
     const char* name;
@@ -19,11 +31,12 @@ struct ExpectedColumn {
     bool updatable;
 };
 
-TEST_F(EngineFixture, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
+TEST_F(SqliteStatementTest, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
 {
     const auto statement = m_connection.prepare(
         "SELECT Тарвело.*, Дисциплина.Часы, Дисциплина.Часы - Тарвело.Проведено AS Осталось\r\n"
-        "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\r\nWHERE Преподаватель=12;\r\n");
+        "FROM Тарвело LEFT JOIN Дисциплина ON Дисциплина.Код = Тарвело.Дисциплина\r\nWHERE "
+        "Преподаватель=12;\r\n");
     const ExpectedColumn expected[] = {
         {"Код", TFieldType::ftAutoInc, 0, "Тарвело", "Код", true, true, true},
         {"Год", TFieldType::ftInteger, 0, "Тарвело", "Год", false, false, true},
@@ -50,9 +63,10 @@ TEST_F(EngineFixture, JoinColumnsDescribeTheirBaseTablesBeforeStepping)
     EXPECT_TRUE(statement->fetchAll().empty());
 }
 
-TEST_F(EngineFixture, TeacherNameIsWideTextOf255)
+TEST_F(SqliteStatementTest, TeacherNameIsWideTextOf255)
 {
-    const std::vector<ColumnInfo> columns = m_connection.prepare("SELECT Преподаватель.* FROM Преподаватель")->columns();
+    const std::vector<ColumnInfo> columns =
+        m_connection.prepare("SELECT Преподаватель.* FROM Преподаватель")->columns();
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[1].type, TFieldType::ftWideString);
     EXPECT_EQ(columns[1].size, 255);
@@ -76,10 +90,12 @@ TEST_P(DeclaredTypeTest, MapsToFieldType)
 {
     const DeclaredType& param = GetParam();
     TempDatabase db;
-    db.exec(QStringLiteral("CREATE TABLE Образец (Значение %1)").arg(QString::fromUtf8(param.declared)));
+    db.exec(QStringLiteral("CREATE TABLE Образец (Значение %1)")
+                .arg(QString::fromUtf8(param.declared)));
     TADOConnection connection;
     connection.ConnectionString = db.connectionString();
-    const std::vector<ColumnInfo> columns = connection.prepare("SELECT Значение FROM Образец")->columns();
+    const std::vector<ColumnInfo> columns =
+        connection.prepare("SELECT Значение FROM Образец")->columns();
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].type, param.type) << fieldTypeName(columns[0].type).toStdString();
     EXPECT_EQ(columns[0].size, param.size);
@@ -110,7 +126,7 @@ const DeclaredType declaredTypes[] = {
 INSTANTIATE_TEST_SUITE_P(Engine, DeclaredTypeTest, ::testing::ValuesIn(declaredTypes),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(EngineFixture, ValuesComeBackAsNullInt64TextAndDouble)
+TEST_F(SqliteStatementTest, ValuesComeBackAsNullInt64TextAndDouble)
 {
     const ResultSet result = read("SELECT NULL, 7, 'Пётр «Ё»', 2.5, x'00ff', 9223372036854775807");
     ASSERT_EQ(result.rows.size(), 1u);
@@ -126,7 +142,7 @@ TEST_F(EngineFixture, ValuesComeBackAsNullInt64TextAndDouble)
     EXPECT_EQ(row[5].toLongLong(), std::numeric_limits<qint64>::max());
 }
 
-TEST_F(EngineFixture, ValuesBindByPositionAndByNameAndComeBackUnchanged)
+TEST_F(SqliteStatementTest, ValuesBindByPositionAndByNameAndComeBackUnchanged)
 {
     const auto statement = m_connection.prepare("SELECT ?, :текст, :число, :пусто, :ложь");
     EXPECT_EQ(statement->parameterCount(), 5);
@@ -147,9 +163,10 @@ TEST_F(EngineFixture, ValuesBindByPositionAndByNameAndComeBackUnchanged)
     EXPECT_THROW(statement->bind(6, 1), EEngineError);
 }
 
-TEST_F(EngineFixture, FetchedStatementRunsAgainWithNewValues)
+TEST_P(StatementTest, FetchedStatementRunsAgainWithNewValues)
 {
-    const auto statement = m_connection.prepare("SELECT count(*) FROM Тарвело WHERE Преподаватель = ?");
+    const auto statement =
+        m_connection.prepare("SELECT count(*) FROM Тарвело WHERE Преподаватель = ?");
     statement->bind(1, m_teacher);
     EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), 1);
     statement->bind(1, m_teacher + 1);
@@ -157,15 +174,15 @@ TEST_F(EngineFixture, FetchedStatementRunsAgainWithNewValues)
 }
 
 // A read that has been fetched holds no lock, so another copy of the program can write at once.
-TEST_F(EngineFixture, FetchedReadLeavesTheFileFreeForWriters)
+TEST_F(SqliteStatementTest, FetchedReadLeavesTheFileFreeForWriters)
 {
     const auto statement = m_connection.prepare("SELECT * FROM Тарвело");
     EXPECT_EQ(statement->fetchAll().size(), 1u);
-    sqlite3_busy_timeout(m_db.handle(), 0);
+    sqlite3_busy_timeout(file().handle(), 0);
     EXPECT_NO_THROW(m_db.exec("BEGIN EXCLUSIVE; DELETE FROM Тарвело; COMMIT"));
 }
 
-TEST_F(EngineFixture, RefusedStatementCarriesTheEngineTextWithoutTrailingPeriod)
+TEST_F(SqliteStatementTest, RefusedStatementCarriesTheEngineTextWithoutTrailingPeriod)
 {
     try {
         m_connection.prepare("SELECT * FROM Нет_такой");
@@ -177,10 +194,12 @@ TEST_F(EngineFixture, RefusedStatementCarriesTheEngineTextWithoutTrailingPeriod)
     EXPECT_THROW(m_connection.prepare(" \r\n"), EEngineError);
 }
 
-TEST_F(EngineFixture, ExecuteReturnsRowsChanged)
+TEST_P(StatementTest, ExecuteReturnsRowsChanged)
 {
-    m_db.exec("INSERT INTO Тарвело (Год, Преподаватель) VALUES (2023, ?), (2022, ?)", {m_teacher, m_teacher});
-    const auto statement = m_connection.prepare("UPDATE Тарвело SET Семестр = 1 WHERE Преподаватель = ?");
+    m_db.exec("INSERT INTO Тарвело (Год, Преподаватель) VALUES (2023, ?), (2022, ?)",
+              {m_teacher, m_teacher});
+    const auto statement =
+        m_connection.prepare("UPDATE Тарвело SET Семестр = 1 WHERE Преподаватель = ?");
     statement->bind(1, m_teacher);
     EXPECT_EQ(statement->execute(), 3);
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело WHERE Семестр = 1").toLongLong(), 3);
@@ -200,7 +219,8 @@ class CleanedMessageTest : public ::testing::TestWithParam<CleanedCase> {};
 
 TEST_P(CleanedMessageTest, DropsTrailingBlanksControlsAndPeriods)
 {
-    EXPECT_EQ(EngineMessages::cleaned(QString::fromUtf8(GetParam().raw)), QString::fromUtf8(GetParam().cleaned));
+    EXPECT_EQ(EngineMessages::cleaned(QString::fromUtf8(GetParam().raw)),
+              QString::fromUtf8(GetParam().cleaned));
 }
 
 const CleanedCase cleanedCases[] = {

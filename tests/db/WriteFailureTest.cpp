@@ -1,7 +1,7 @@
 // A save that the file itself refuses (no room left, nothing may be written) is explained in the
 // user's words and names the file, never with the engine's bare English text.
 
-#include "EngineFixture.h"
+#include "BothEnginesFixture.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void PrintTo(const WriteFailure& failure, std::ostream* out)
     *out << failure.name;
 }
 
-class WriteFailureTest : public EngineFixture,
+class WriteFailureTest : public SqliteFixture,
                          public ::testing::WithParamInterface<WriteFailure> {};
 
 TEST_P(WriteFailureTest, IsExplainedInRussianWithTheFile)
@@ -34,7 +34,7 @@ TEST_P(WriteFailureTest, IsExplainedInRussianWithTheFile)
     } catch (const EEngineError& error) {
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(GetParam().expected)))
             << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(m_db.path())) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(file().path())) << error.message().toStdString();
     }
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 1);
 }

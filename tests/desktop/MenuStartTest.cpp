@@ -3,8 +3,8 @@
 // whether to make a database in the user's data folder; "make" leads to the main window on the
 // new, empty database without an error box; the next start asks nothing; "quit" makes nothing.
 
-#include "Command.h"
 #include "DesktopEntry.h"
+#include "RunProgram.h"
 #include "XvfbDisplay.h"
 
 #include <QFileInfo>
@@ -49,11 +49,12 @@ protected:
             GTEST_SKIP() << missing.toStdString()
                          << " is not installed; this test starts the program under Xvfb";
         ASSERT_TRUE(m_prefix.isValid() && m_home.isValid());
-        const CommandRun install =
-            runCommand(QStringLiteral(TARVELO_CMAKE),
-                       {QStringLiteral("--install"), QStringLiteral(TARVELO_BINARY_DIR),
-                        QStringLiteral("--prefix"), m_prefix.path()});
-        ASSERT_TRUE(install.ok) << install.report;
+        const ProgramRun install = runProgram(
+            {.program = QStringLiteral(TARVELO_CMAKE),
+             .arguments = {QStringLiteral("--install"), QStringLiteral(TARVELO_BINARY_DIR),
+                           QStringLiteral("--prefix"), m_prefix.path()},
+             .timeoutMs = 300000});
+        ASSERT_TRUE(install.succeeded()) << install.report;
         m_entry = readDesktopEntry(
             m_prefix.filePath(QStringLiteral("share/applications/" TARVELO_APP_ID ".desktop")));
         ASSERT_FALSE(m_entry.isEmpty()) << "the installed layout has no desktop entry";

@@ -2,8 +2,8 @@
 // dependencies the program needs at run time, every file of the installed layout, and the
 // desktop entry, the AppStream metainfo and the manual pages passing their own checkers.
 
-#include "Command.h"
 #include "DesktopEntry.h"
+#include "RunProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,15 +95,16 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
 {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const CommandRun architecture =
-        runCommand(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
-    ASSERT_TRUE(architecture.ok) << architecture.report;
-    const CommandRun cpack =
-        runCommand(QStringLiteral(TARVELO_CPACK),
-                   {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                    QStringLiteral(TARVELO_BINARY_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                    work.path()});
-    ASSERT_TRUE(cpack.ok) << cpack.report;
+    const ProgramRun architecture = runProgram(
+        {.program = QStringLiteral("dpkg"), .arguments = {QStringLiteral("--print-architecture")}});
+    ASSERT_TRUE(architecture.succeeded()) << architecture.report;
+    const ProgramRun cpack = runProgram(
+        {.program = QStringLiteral(TARVELO_CPACK),
+         .arguments = {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                       QStringLiteral(TARVELO_BINARY_DIR "/CPackConfig.cmake"),
+                       QStringLiteral("-B"), work.path()},
+         .timeoutMs = 300000});
+    ASSERT_TRUE(cpack.succeeded()) << cpack.report;
     const QString deb = work.filePath(
         QStringLiteral("tarvelo_%1_%2.deb").arg(kVersion, architecture.output.trimmed()));
     ASSERT_TRUE(QFile::exists(deb)) << "no " << deb.toStdString() << " after:\n" << cpack.report;
@@ -111,8 +112,9 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
     {
         SCOPED_TRACE("control fields");
         const auto field = [&](const char* name) {
-            return runCommand(QStringLiteral("dpkg-deb"),
-                              {QStringLiteral("--field"), deb, QString::fromLatin1(name)})
+            return runProgram(
+                       {.program = QStringLiteral("dpkg-deb"),
+                        .arguments = {QStringLiteral("--field"), deb, QString::fromLatin1(name)}})
                 .output.trimmed();
         };
         EXPECT_EQ(field("Package"), QStringLiteral("tarvelo"));
@@ -126,9 +128,9 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
                   QStringList{QStringLiteral("qt6-translations-l10n")});
     }
 
-    const CommandRun contents =
-        runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
-    ASSERT_TRUE(contents.ok) << contents.report;
+    const ProgramRun contents = runProgram(
+        {.program = QStringLiteral("dpkg-deb"), .arguments = {QStringLiteral("--contents"), deb}});
+    ASSERT_TRUE(contents.succeeded()) << contents.report;
     const QMap<QString, QChar> entries = listing(contents.output);
     for (const PackagedPath& expected : expectedPaths()) {
         SCOPED_TRACE(expected.path.toStdString());
@@ -143,9 +145,9 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
     }
 
     const QString root = work.filePath(QStringLiteral("root"));
-    const CommandRun extract =
-        runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("--extract"), deb, root});
-    ASSERT_TRUE(extract.ok) << extract.report;
+    const ProgramRun extract = runProgram({.program = QStringLiteral("dpkg-deb"),
+                                           .arguments = {QStringLiteral("--extract"), deb, root}});
+    ASSERT_TRUE(extract.succeeded()) << extract.report;
     for (const PackagedPath& expected : expectedPaths()) {
         if (expected.kind == Kind::Program) {
             EXPECT_TRUE(QFileInfo(root + expected.path.mid(1)).isExecutable())
@@ -157,9 +159,9 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
         root + QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId);
     {
         SCOPED_TRACE("desktop entry");
-        const CommandRun validate =
-            runCommand(QStringLiteral("desktop-file-validate"), {desktopFile});
-        EXPECT_TRUE(validate.ok) << validate.report;
+        const ProgramRun validate = runProgram(
+            {.program = QStringLiteral("desktop-file-validate"), .arguments = {desktopFile}});
+        EXPECT_TRUE(validate.succeeded()) << validate.report;
         // Hints (two main categories, as asked for) are allowed; errors and warnings are not.
         EXPECT_FALSE(validate.output.contains(QLatin1String("error:"))
                      || validate.output.contains(QLatin1String("warning:")))
@@ -180,10 +182,10 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
         SCOPED_TRACE("metainfo");
         const QString metainfo =
             root + QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId);
-        const CommandRun validate =
-            runCommand(QStringLiteral("appstreamcli"),
-                       {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
-        EXPECT_TRUE(validate.ok) << validate.report;
+        const ProgramRun validate = runProgram(
+            {.program = QStringLiteral("appstreamcli"),
+             .arguments = {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo}});
+        EXPECT_TRUE(validate.succeeded()) << validate.report;
         // A new version needs its release entry.
         EXPECT_EQ(newestRelease(metainfo), kVersion);
     }
@@ -191,12 +193,13 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
         SCOPED_TRACE(page);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-        const CommandRun man =
-            runCommand(QStringLiteral("man"),
-                       {QStringLiteral("--warnings"), QStringLiteral("--local-file"),
-                        root + QStringLiteral("/usr/share/man/man1/") + QString::fromLatin1(page)},
-                       60000, environment);
-        EXPECT_TRUE(man.ok) << man.report;
+        const ProgramRun man =
+            runProgram({.program = QStringLiteral("man"),
+                        .arguments = {QStringLiteral("--warnings"), QStringLiteral("--local-file"),
+                                      root + QStringLiteral("/usr/share/man/man1/")
+                                          + QString::fromLatin1(page)},
+                        .environment = environment});
+        EXPECT_TRUE(man.succeeded()) << man.report;
         EXPECT_TRUE(man.errors.isEmpty()) << man.report;
         EXPECT_TRUE(man.output.contains(QLatin1String("SYNOPSIS"))) << man.report;
     }

@@ -10,6 +10,7 @@
 #include "DatabaseSettings.h"
 #include "Exception.h"
 #include "RawDatabase.h"
+#include "RunProgram.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 #include "TempServerDatabase.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -208,12 +208,11 @@ TEST_F(ServerCopyTest, NewdbFromTheCopyLoadsTheSameRowsOntoAnEmptyDatabase)
     CopyOfDatabase::save(m_connection, copy);
 
     TempServerDatabase restored(false);
-    QProcess newdb;
-    newdb.start(
-        QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
-        {QStringLiteral("--postgresql"), restored.conninfo(), QStringLiteral("--from"), copy});
-    ASSERT_TRUE(newdb.waitForFinished(60000));
-    ASSERT_EQ(newdb.exitCode(), 0) << newdb.readAllStandardError().toStdString();
+    const ProgramRun newdb =
+        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
+                    .arguments = {QStringLiteral("--postgresql"), restored.conninfo(),
+                                  QStringLiteral("--from"), copy}});
+    ASSERT_TRUE(newdb.succeeded()) << newdb.report;
     EXPECT_EQ(contents(restored), contents(m_server));
 }
 

@@ -1,7 +1,8 @@
 #include "ReportFiles.h"
 
+#include "RunProgram.h"
+
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace ReportFiles {
@@ -52,12 +53,9 @@ std::vector<QStringList> parseCsv(const QString& text)
 
 QString popplerOutput(const QString& tool, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const ProgramRun run = runProgram({.program = tool, .arguments = arguments});
+    EXPECT_TRUE(run.succeeded()) << run.report;
+    return run.output;
 }
 
 } // namespace ReportFiles

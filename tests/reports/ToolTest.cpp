@@ -5,39 +5,33 @@
 #include "CsvWriter.h"
 #include "ReportFiles.h"
 #include "ReportsFixture.h"
+#include "RunProgram.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class ToolTest : public ReportsFixture {
 protected:
     // Runs in the database's folder, so that "db.mdb" is the default file.
-    ToolRun run(const QStringList& arguments) const
+    ProgramRun run(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setWorkingDirectory(db.folder());
-        process.start(QStringLiteral(TARVELO_BINARY_DIR "/tools/report/tarvelo-report"), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const ProgramRun result = runProgram(
+            {.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/report/tarvelo-report"),
+             .arguments = arguments,
+             .workingFolder = db.folder()});
+        EXPECT_TRUE(result.ended) << result.report;
+        return result;
     }
     QString path(const QString& name) const { return QDir(db.folder()).filePath(name); }
 };
 
 TEST_F(ToolTest, TotalsCsvIsTheReportCodesCsv)
 {
-    const ToolRun result = run({"--totals", "--year", "2025", "--semester", "1", "--csv", "t.csv"});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const ProgramRun result =
+        run({"--totals", "--year", "2025", "--semester", "1", "--csv", "t.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("t.csv")),
               CsvWriter::toCsv(totalsTable(TotalsQuery::read(engine(), {2025, 1}))));
 }
@@ -47,9 +41,9 @@ TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath(QStringLiteral("other.mdb"));
     ASSERT_TRUE(QFile::copy(filePath(), copy));
-    const ToolRun result =
+    const ProgramRun result =
         run({"--teacher", "Иванов Пётр", "--csv", "s.csv", "--pdf", "s.pdf", copy});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("s.csv")),
               CsvWriter::toCsv(loadSheetTable(LoadSheetQuery::read(engine(), load.ivanov, {}))));
     const QString text =
@@ -61,9 +55,9 @@ TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
 
 TEST_F(ToolTest, CheckPassesASoundDatabase)
 {
-    const ToolRun result = run({"--check", "db.mdb"});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("исправная"))) << result.out.toStdString();
+    const ProgramRun result = run({"--check", "db.mdb"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral("исправная"))) << result.output.toStdString();
 }
 
 struct FaultCase {
@@ -82,9 +76,10 @@ TEST_P(ToolFaultTest, SaysWhatIsWrongAndExitsNonZero)
     const FaultCase& c = GetParam();
     if (c.prepare)
         c.prepare(db);
-    const ToolRun result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << result.err.toStdString();
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QString::fromUtf8(c.message)))
+        << result.errors.toStdString();
     // Nothing is written when the command fails.
     EXPECT_FALSE(QFile::exists(path("out.csv")));
 }

@@ -2,8 +2,8 @@
 // A fresh application object per test on the test program's Qt application, the probes reset,
 // and every box recorded (and written to the probe log, so a test sees where it came up).
 
-#include "Dialogs.h"
 #include "Probes.h"
+#include "RecordingDialogs.h"
 #include "TApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The two text rules of the error boxes: the title taken from the executable's name, and the
 // period added to a message.
 
-#include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "RecordingDialogs.h"
 #include "TApplication.h"
 
 #include <gtest/gtest.h>

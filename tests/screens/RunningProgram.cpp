@@ -1,5 +1,6 @@
 #include "RunningProgram.h"
 
+#include "RunProgram.h"
 #include "XvfbDisplay.h"
 
 #include <QDir>
@@ -16,15 +17,13 @@ RunningProgram::RunningProgram(const XvfbDisplay& display) : m_display(display)
         m_prepareError = QStringLiteral("no temporary folder: ") + m_folder.errorString();
         return;
     }
-    QProcess newdb;
-    newdb.setWorkingDirectory(m_folder.path());
-    newdb.setProcessChannelMode(QProcess::MergedChannels);
-    newdb.start(kBinaryDir + QStringLiteral("/tools/newdb/newdb"),
-                {QStringLiteral("db.mdb"), QStringLiteral("--demo")});
-    if (!newdb.waitForFinished(30000) || newdb.exitStatus() != QProcess::NormalExit
-        || newdb.exitCode() != 0)
-        m_prepareError = QStringLiteral("newdb db.mdb --demo failed (%1): %2")
-                             .arg(newdb.errorString(), QString::fromUtf8(newdb.readAll()));
+    const ProgramRun newdb =
+        runProgram({.program = kBinaryDir + QStringLiteral("/tools/newdb/newdb"),
+                    .arguments = {QStringLiteral("db.mdb"), QStringLiteral("--demo")},
+                    .workingFolder = m_folder.path(),
+                    .timeoutMs = 30000});
+    if (!newdb.succeeded())
+        m_prepareError = QString::fromStdString(newdb.report);
 }
 
 RunningProgram::~RunningProgram()

@@ -5,6 +5,7 @@
 // same folder is left untouched: the settings file chooses the server, so the start makes no
 // daily backup of the file either (no "backups" folder, no box before the main window).
 
+#include "RunProgram.h"
 #include "RunningProgram.h"
 #include "TempServerDatabase.h"
 #include "XvfbDisplay.h"
@@ -12,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,12 +31,11 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
         GTEST_SKIP() << missing.toStdString()
                      << " is not installed; this test starts the program under Xvfb";
     TempServerDatabase server(false);
-    QProcess newdb;
-    newdb.setProcessChannelMode(QProcess::MergedChannels);
-    newdb.start(QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
-                {QStringLiteral("--postgresql"), server.conninfo(), QStringLiteral("--demo")});
-    ASSERT_TRUE(newdb.waitForFinished(60000));
-    ASSERT_EQ(newdb.exitCode(), 0) << newdb.readAll().toStdString();
+    const ProgramRun newdb =
+        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
+                    .arguments = {QStringLiteral("--postgresql"), server.conninfo(),
+                                  QStringLiteral("--demo")}});
+    ASSERT_TRUE(newdb.succeeded()) << newdb.report;
 
     const QVariant firstTeacher =
         server.scalar("SELECT Код FROM Преподаватель ORDER BY ФИО NULLS FIRST LIMIT 1");

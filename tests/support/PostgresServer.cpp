@@ -1,9 +1,10 @@
 #include "PostgresServer.h"
 
+#include "RunProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <chrono>
 #include <csignal>
@@ -126,23 +127,21 @@ void PostgresServer::writeSettings() const
 
 void PostgresServer::runTool(const QString& tool, const QStringList& arguments) const
 {
-    QProcess process;
-    const uid_t uid = m_uid;
-    const gid_t gid = m_gid;
+    ProgramCall call{.program = m_binDir + QLatin1Char('/') + tool,
+                     .arguments = arguments,
+                     .workingFolder = m_dir.path(),
+                     .timeoutMs = 120000};
     if (::geteuid() == 0) {
-        process.setChildProcessModifier([uid, gid] {
+        const uid_t uid = m_uid;
+        const gid_t gid = m_gid;
+        call.inChild = [uid, gid] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
                 ::_exit(126);
-        });
+        };
     }
-    process.setWorkingDirectory(m_dir.path());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_binDir + QLatin1Char('/') + tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        throw std::runtime_error(QStringLiteral("%1 failed: %2")
-                                     .arg(tool, QString::fromLocal8Bit(process.readAll()))
-                                     .toStdString());
+    const ProgramRun run = runProgram(call);
+    if (!run.succeeded())
+        throw std::runtime_error(tool.toStdString() + " failed: " + run.report);
 }
 
 void PostgresServer::start()

@@ -15,6 +15,7 @@ namespace {
 class FileDatabase : public RawDatabase {
 public:
     QString folder() const override { return m_file.folder(); }
+    const TempDatabase* file() const override { return &m_file; }
     void exec(const QString& sql, const QVariantList& values) const override
     {
         m_file.exec(sql, values);

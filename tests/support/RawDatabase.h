@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TempDatabase;
+
 enum class EngineKind { Sqlite, Postgresql };
 
 inline std::string engineName(EngineKind kind)
@@ -32,6 +34,9 @@ public:
     virtual QVariant scalar(const QString& sql, const QVariantList& values = {}) const = 0;
     virtual std::vector<QVariantList> rows(const QString& sql,
                                            const QVariantList& values = {}) const = 0;
+
+    // The database file on the embedded engine; nullptr on the server.
+    virtual const TempDatabase* file() const { return nullptr; }
 
     static std::unique_ptr<RawDatabase> make(EngineKind kind);
 };

@@ -4,6 +4,7 @@
 
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
+#include "RunProgram.h"
 #include "StartupBackup.h"
 #include "TempDatabase.h"
 #include "TotalsWindow.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,12 +52,11 @@ public:
 // The PDF's text, each table row on a line of its own.
 QString pdfText(const QString& path)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const ProgramRun run =
+        runProgram({.program = QStringLiteral("pdftotext"),
+                    .arguments = {QStringLiteral("-layout"), path, QStringLiteral("-")}});
+    EXPECT_TRUE(run.succeeded()) << run.report;
+    return run.output;
 }
 
 QByteArray fileHash(const QString& path)
@@ -116,7 +115,8 @@ protected:
     AnsweringDestinations destinations;
 };
 
-class ReportsMenuTest : public ReportsMenuFixture, public ::testing::WithParamInterface<EngineKind> {
+class ReportsMenuTest : public ReportsMenuFixture,
+                        public ::testing::WithParamInterface<EngineKind> {
 protected:
     ReportsMenuTest() : ReportsMenuFixture(GetParam()) {}
 };

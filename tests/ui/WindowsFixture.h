@@ -5,8 +5,8 @@
 // connection to that database.
 
 #include "CurrentDir.h"
-#include "Dialogs.h"
 #include "RawDatabase.h"
+#include "RecordingDialogs.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"

@@ -1,6 +1,7 @@
 #include "XvfbDisplay.h"
 
 #include "CloseRequest.h"
+#include "RunProgram.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -75,25 +76,15 @@ QProcessEnvironment XvfbDisplay::clientEnvironment() const
 XvfbDisplay::ToolRun XvfbDisplay::run(const QString& program, const QStringList& arguments,
                                       int timeoutMs) const
 {
+    const ProgramRun run = runProgram({.program = program,
+                                       .arguments = arguments,
+                                       .environment = clientEnvironment(),
+                                       .timeoutMs = timeoutMs});
     ToolRun result;
-    QProcess process;
-    process.setProcessEnvironment(clientEnvironment());
-    process.start(program, arguments);
-    const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        result.problem =
-            QStringLiteral("%1 did not finish within %2 ms").arg(command).arg(timeoutMs);
-        return result;
-    }
-    result.output = QString::fromUtf8(process.readAllStandardOutput());
-    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    result.ok = run.succeeded();
+    result.output = run.output;
     if (!result.ok)
-        result.problem = QStringLiteral("%1 ended with code %2: %3")
-                             .arg(command)
-                             .arg(process.exitCode())
-                             .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        result.problem = QString::fromStdString(run.report).trimmed();
     return result;
 }
 

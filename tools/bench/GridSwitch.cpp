@@ -1,6 +1,6 @@
 #include "GridSwitch.h"
 
-#include "Dialogs.h"
+#include "BoxCatcher.h"
 #include "RawSqlite.h"
 #include "EngineChoice.h"
 #include "TApplication.h"
@@ -238,7 +238,7 @@ int gridSwitchProbe(int& argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString size = QString::fromLocal8Bit(argv[3]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    RecordingDialogs dialogs;
+    BoxCatcher dialogs;
     int exitCode = 1;
     {
         TApplication application(argc, argv);
@@ -259,7 +259,7 @@ int gridSwitchProbe(int& argc, char** argv)
             Switcher ours(Form1->DBGrid2, Form1->DBGrid1->viewport());
             Switcher plain(floor.teacherView(), floor.loadViewport());
             measure(ours, plain, size);
-            exitCode = dialogs.boxes.empty() ? 0 : 1;
+            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }

@@ -8,9 +8,9 @@
 // baseline is raw libpq; sizes S, M and L are measured there.
 
 #include "BenchDatabase.h"
+#include "BoxCatcher.h"
 #include "ChildProbe.h"
 #include "DatabaseSettings.h"
-#include "Dialogs.h"
 #include "EngineChoice.h"
 #include "ErrorDisplaySink.h"
 #include "GridSwitch.h"
@@ -34,7 +34,8 @@
 
 namespace {
 
-const QStringList kSearchLines = {QStringLiteral("SELECT Преподаватель.*"), QStringLiteral("FROM Преподаватель"),
+const QStringList kSearchLines = {QStringLiteral("SELECT Преподаватель.*"),
+                                  QStringLiteral("FROM Преподаватель"),
                                   QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
                                   QStringLiteral("ORDER BY Преподаватель.ФИО;")};
 const QString kSearchText = QStringLiteral("иван");
@@ -55,8 +56,9 @@ std::unique_ptr<TDataModule2> makeModule()
 
 QString loadStatement(qint64 teacher)
 {
-    return QStringLiteral("SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN Дисциплина ON \r\n"
-                          "Дисциплина.Код = Тарвело.Дисциплина \r\nWHERE Преподаватель=%1\r\n")
+    return QStringLiteral(
+               "SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN Дисциплина ON \r\n"
+               "Дисциплина.Код = Тарвело.Дисциплина \r\nWHERE Преподаватель=%1\r\n")
         .arg(teacher);
 }
 
@@ -70,17 +72,19 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
 {
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
 
-    const QString teachersText =
-        rawText(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"));
-    const QString disciplinesText =
-        rawText(QStringLiteral("SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
-    const auto [startupOurs, startupRaw] = medianPairMs(Clock::threadCpu, runs, [] { makeModule(); }, [&] {
-        const std::unique_ptr<Raw> raw = openRaw();
-        std::vector<std::vector<typename Raw::Value>> teachers;
-        raw->fetch(teachersText, {}, &teachers);
-        raw->fetch(disciplinesText);
-        raw->fetch(rawText(loadStatement(std::get<long long>(teachers.front().front()))));
-    });
+    const QString teachersText = rawText(QStringLiteral(
+        "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"));
+    const QString disciplinesText = rawText(QStringLiteral(
+        "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
+    const auto [startupOurs, startupRaw] = medianPairMs(
+        Clock::threadCpu, runs, [] { makeModule(); },
+        [&] {
+            const std::unique_ptr<Raw> raw = openRaw();
+            std::vector<std::vector<typename Raw::Value>> teachers;
+            raw->fetch(teachersText, {}, &teachers);
+            raw->fetch(disciplinesText);
+            raw->fetch(rawText(loadStatement(std::get<long long>(teachers.front().front()))));
+        });
     report("startup", size.name, startupOurs, startupRaw);
 
     std::unique_ptr<TDataModule2> module = makeModule();
@@ -98,7 +102,8 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
         Clock::threadCpu, runs,
         [&] {
             teachers.SQL.setText(kSearchLines);
-            teachers.setParameter(QStringLiteral("pattern"), QLatin1Char('%') + kSearchText + QLatin1Char('%'));
+            teachers.setParameter(QStringLiteral("pattern"),
+                                  QLatin1Char('%') + kSearchText + QLatin1Char('%'));
             teachers.open();
         },
         [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
@@ -115,7 +120,8 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
         original.append(loads.valueAt(1, loads.fieldByName(QString::fromUtf8(name))));
     qint64 rawConducted = loads.valueAt(1, module->TarveloProvedeno).toLongLong();
     const QString postText = rawText(QStringLiteral(
-        "UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS NOT DISTINCT FROM ? AND "
+        "UPDATE \"Тарвело\" SET \"Проведено\"=? WHERE \"Код\"=? AND \"Код\" IS NOT DISTINCT FROM ? "
+        "AND "
         "\"Год\" IS NOT DISTINCT FROM ? AND \"Семестр\" IS NOT DISTINCT FROM ? AND "
         "\"Дисциплина\" IS NOT DISTINCT FROM ? AND \"Преподаватель\" IS NOT DISTINCT FROM ? AND "
         "\"Проведено\" IS NOT DISTINCT FROM ?"));
@@ -177,7 +183,8 @@ void moveToServer(const QString& file, const QString& conninfo, const QString& f
 {
     {
         PostgresConnection server(conninfo);
-        server.executeScript(QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
+        server.executeScript(
+            QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
     }
     PostgresDatabase::create(conninfo, std::nullopt, file);
     // The server's own upkeep of the fresh rows is done before the timing starts, so that it
@@ -212,15 +219,16 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--gridswitch-probe") == 0)
         return gridSwitchProbe(argc, argv);
     QCoreApplication app(argc, argv);
-    RecordingDialogs dialogs;
+    BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
     const QStringList args = app.arguments();
     try {
         if (args.size() >= 3 && args[1] == QLatin1String("--memory-probe")) {
             std::printf("%d\n", memoryProbe(args[2], args.value(3)));
-            return dialogs.boxes.empty() ? 0 : 1;
+            return dialogs.texts().isEmpty() ? 0 : 1;
         }
-        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("H")};
+        QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
+                              QStringLiteral("H")};
         const qsizetype sizesAt = args.indexOf(QStringLiteral("--sizes"));
         if (sizesAt > 0 && sizesAt + 1 < args.size())
             wanted = args[sizesAt + 1].split(QLatin1Char(','));
@@ -228,7 +236,8 @@ int main(int argc, char** argv)
         const qsizetype engineAt = args.indexOf(QStringLiteral("--engine"));
         if (engineAt > 0) {
             if (engineAt + 2 >= args.size() || args[engineAt + 1] != QLatin1String("postgresql"))
-                throw std::runtime_error("usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]");
+                throw std::runtime_error(
+                    "usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]");
             conninfo = args[engineAt + 2];
             wanted.removeAll(QStringLiteral("H"));
         }
@@ -253,7 +262,8 @@ int main(int argc, char** argv)
             }
             if (!conninfo.isEmpty())
                 moveToServer(file, conninfo, folder.path());
-            std::printf("memory %s %s", qPrintable(size.name), runChildProbe(memoryArgs).constData());
+            std::printf("memory %s %s", qPrintable(size.name),
+                        runChildProbe(memoryArgs).constData());
             std::fflush(stdout);
             QDir::setCurrent(folder.path());
             if (heavy) {
@@ -265,8 +275,10 @@ int main(int argc, char** argv)
                 measureTotals(size, file, conninfo);
             } else {
                 measure<RawSqlite>(
-                    size, [&] { return std::make_unique<RawSqlite>(file); }, [](const QString& text) { return text; });
-                std::printf("%s", runChildProbe({QStringLiteral("--gridswitch-probe"), folder.path(), size.name})
+                    size, [&] { return std::make_unique<RawSqlite>(file); },
+                    [](const QString& text) { return text; });
+                std::printf("%s", runChildProbe({QStringLiteral("--gridswitch-probe"),
+                                                 folder.path(), size.name})
                                       .constData());
                 std::fflush(stdout);
                 measureTotals(size, file);
@@ -279,5 +291,5 @@ int main(int argc, char** argv)
     }
     for (const QString& text : dialogs.texts())
         std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return dialogs.boxes.empty() ? 0 : 1;
+    return dialogs.texts().isEmpty() ? 0 : 1;
 }

@@ -1,7 +1,11 @@
-// One Qt application for the whole test program. A complaint of a QAbstractItemModelTester
-// (attached to every grid model in these tests) fails the running test.
+// The main of every test program: one Qt application for the whole program, of the program's own
+// class, so every application object made by a test runs on it and windows can be made. Windows
+// of this process are offscreen unless told otherwise, also when the build lists the tests; a
+// program that a test starts gets the environment that test gives it. A complaint of a
+// QAbstractItemModelTester (attached to every grid model in the tests) fails the running test.
 
-#include <QApplication>
+#include "TQtApplication.h"
+
 #include <QByteArray>
 #include <gtest/gtest.h>
 
@@ -21,10 +25,9 @@ void failOnModelTesterComplaint(QtMsgType type, const QMessageLogContext& contex
 
 int main(int argc, char** argv)
 {
-    // Also when run by hand or for test discovery: the windows never need a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TQtApplication application(argc, argv);
     s_previous = qInstallMessageHandler(failOnModelTesterComplaint);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,52 @@
+#include "RecordingDialogs.h"
+
+RecordingDialogs::RecordingDialogs() : m_previous(&Dialogs::current())
+{
+    install(this);
+}
+
+RecordingDialogs::~RecordingDialogs()
+{
+    install(m_previous);
+}
+
+void RecordingDialogs::error(const QString& caption, const QString& text)
+{
+    boxes.push_back({Kind::Error, caption, text});
+}
+
+bool RecordingDialogs::confirm(const QString& caption, const QString& text)
+{
+    boxes.push_back({Kind::Confirm, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::ask(const QString& caption, const QString& text, const QString&,
+                           const QString&, Escape)
+{
+    boxes.push_back({Kind::Question, caption, text});
+    return nextAnswer();
+}
+
+bool RecordingDialogs::nextAnswer()
+{
+    if (m_answers.empty())
+        return true;
+    const bool answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+void RecordingDialogs::fatal(const QString& caption, const QString& text)
+{
+    boxes.push_back({Kind::Fatal, caption, text});
+}
+
+std::vector<QString> RecordingDialogs::texts() const
+{
+    std::vector<QString> result;
+    result.reserve(boxes.size());
+    for (const Box& box : boxes)
+        result.push_back(box.text);
+    return result;
+}

@@ -1,0 +1,33 @@
+#include "BoxCatcher.h"
+
+BoxCatcher::BoxCatcher() : m_previous(&Dialogs::current())
+{
+    install(this);
+}
+
+BoxCatcher::~BoxCatcher()
+{
+    install(m_previous);
+}
+
+void BoxCatcher::error(const QString&, const QString& text)
+{
+    m_texts << text;
+}
+
+bool BoxCatcher::confirm(const QString&, const QString& text)
+{
+    m_texts << text;
+    return true;
+}
+
+bool BoxCatcher::ask(const QString&, const QString& text, const QString&, const QString&, Escape)
+{
+    m_texts << text;
+    return true;
+}
+
+void BoxCatcher::fatal(const QString&, const QString& text)
+{
+    m_texts << text;
+}
