@@ -2,7 +2,7 @@
 # the program and the tests need and that are not installed yet.
 
 tarvelo_packages=(
-    cmake ninja-build g++
+    cmake ninja-build g++ clang-format
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libsqlite3-dev sqlite3
     libpq-dev postgresql-15

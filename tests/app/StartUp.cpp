@@ -1,11 +1,14 @@
 #include "StartUp.h"
 
+#include "EngineChoice.h"
 #include "RunProgram.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "XvfbDisplay.h"
+
+#include <QDir>
 
 std::vector<RecordingDialogs::Box> startInProcess(const std::function<void(TApplication&)>& check)
 {
@@ -15,6 +18,7 @@ std::vector<RecordingDialogs::Box> startInProcess(const std::function<void(TAppl
     Form3 = nullptr;
     int argc = 0;
     TApplication application(argc, nullptr);
+    TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
     application.Initialize();
     application.MainFormOnTaskBar = true;
     application.CreateForm(Form1, QStringLiteral("Form1"));

@@ -2,6 +2,7 @@
 // load statement reads afterwards, and what becomes of a load row in hand when they do.
 
 #include "DataModuleFixture.h"
+#include "EngineError.h"
 
 #include <functional>
 

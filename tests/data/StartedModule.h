@@ -3,13 +3,16 @@
 // component loaded in stored order, a loading error shown and loading going on. DataModule2
 // names it.
 
+#include "EngineChoice.h"
 #include "ErrorDisplay.h"
 #include "Unit2.h"
 
+#include <QDir>
 #include <memory>
 
 inline std::unique_ptr<TDataModule2> startDataModule()
 {
+    TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
     auto module = std::make_unique<TDataModule2>();
     DataModule2 = module.get();
     module->readStoredForm();

@@ -1,6 +1,7 @@
 // The "Application Error" box for an error that escapes a start-up step, and the exit code.
 
 #include "ProbeFixture.h"
+#include "EngineError.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("^Exception EDatabaseError in module %1 at [0-9A-F]{8}\\.\\n"
                                  "Table is read only\\.\\n$")},
         FatalCase{"MessageEndingInExclamation",
-                  [] { throw EEngineError(QStringLiteral("disk full!"), 13, 13); },
+                  [] { throw EEngineError(QStringLiteral("disk full!"), EEngineError::Kind::diskFull); },
                   QStringLiteral("^Exception EEngineError in module %1 at [0-9A-F]{8}\\.\\n"
                                  "disk full!\\.\\n$")},
         FatalCase{"EmptyMessage", [] { throw EAbort(); },

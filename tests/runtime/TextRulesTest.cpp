@@ -2,6 +2,7 @@
 // period added to a message.
 
 #include "ErrorDisplay.h"
+#include "EngineError.h"
 #include "RecordingDialogs.h"
 #include "TApplication.h"
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { throw Exception(QStringLiteral("Record not found")); },
                   {QStringLiteral("Record not found.")}},
         ShownCase{"EngineError",
-                  [] { throw EEngineError(QStringLiteral("database is locked"), 5, 5); },
+                  [] { throw EEngineError(QStringLiteral("database is locked"), EEngineError::Kind::busy); },
                   {QStringLiteral("database is locked.")}},
         ShownCase{"Abort", [] { throw EAbort(); }, {}},
         ShownCase{"StdException",

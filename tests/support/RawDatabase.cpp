@@ -4,6 +4,7 @@
 #include "TempServerDatabase.h"
 
 #include "DatabaseSettings.h"
+#include "EngineChoice.h"
 #include "PostgresSqlText.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@ public:
         if (!settings.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write tarvelo.conf");
         settings.write("[database]\npostgresql=\"" + m_server.conninfo().toUtf8() + "\"\n");
+        TADOConnection::setEngineOpener(EngineChoice::server(m_server.conninfo()));
     }
     QString folder() const override { return m_folder.path(); }
     void exec(const QString& sql, const QVariantList& values) const override

@@ -1,6 +1,8 @@
 #pragma once
 // The database under test on either engine: a database file, or a database on the test server
-// that a tarvelo.conf in a folder of its own names, as the program chooses it. The raw
+// that a tarvelo.conf in a folder of its own names, for the program started there. Made, it is
+// the database that the connections of the test open (on a server, through the server engine as
+// the program chooses it from that tarvelo.conf). The raw
 // connection stands for another program on the same database; its statements take "?" for
 // `values` on both engines. Every helper throws std::runtime_error with the engine's text.
 

@@ -3,7 +3,13 @@
 // of this process are offscreen unless told otherwise, also when the build lists the tests; a
 // program that a test starts gets the environment that test gives it. A complaint of a
 // QAbstractItemModelTester (attached to every grid model in the tests) fails the running test.
+// As in the program, errors that data code raises are shown by the error display; every test
+// starts with connections opening the database file their connection string names, and a test
+// on a server chooses it itself.
 
+#include "EngineChoice.h"
+#include "ErrorDisplaySink.h"
+#include "TADOConnection.h"
 #include "TQtApplication.h"
 
 #include <QByteArray>
@@ -21,6 +27,13 @@ void failOnModelTesterComplaint(QtMsgType type, const QMessageLogContext& contex
     s_previous(type, context, message);
 }
 
+class DatabaseFileFirst : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        TADOConnection::setEngineOpener(EngineChoice::databaseFile());
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -29,6 +42,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TQtApplication application(argc, argv);
     s_previous = qInstallMessageHandler(failOnModelTesterComplaint);
+    installErrorDisplaySink();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DatabaseFileFirst);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 // connection to that database.
 
 #include "CurrentDir.h"
+#include "EngineChoice.h"
 #include "RawDatabase.h"
 #include "RecordingDialogs.h"
 #include "TApplication.h"
@@ -30,6 +31,7 @@ protected:
     void start(const QString& folder)
     {
         m_cwd = std::make_unique<CurrentDir>(folder);
+        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         static int argc = 1;
         static char name[] = "Tarvelo";
         static char* argv[] = {name, nullptr};

@@ -3,6 +3,7 @@
 // bound value and so can never become part of the statement.
 
 #include "BothEnginesFixture.h"
+#include "EngineError.h"
 #include "LikeCases.h"
 #include "LikeFunction.h"
 

@@ -2,6 +2,7 @@
 // made; a file that cannot serve fails at connect with a message that names it and says why.
 
 #include "BothEnginesFixture.h"
+#include "EngineError.h"
 #include "CurrentDir.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ struct ConnectFailure {
     const char* name;
     // Puts something (or nothing) at `path` in place of a database.
     std::function<void(const QString& path)> make;
-    int code;
+    EEngineError::Kind kind;
     QStringList expected; // parts of the message
 };
 
@@ -39,22 +40,22 @@ QByteArray accessHeader(const char* engine)
 }
 
 const ConnectFailure connectFailures[] = {
-    {"MissingFile", [](const QString&) {}, SQLITE_CANTOPEN, {"не найден"}},
+    {"MissingFile", [](const QString&) {}, EEngineError::Kind::cannotOpen, {"не найден"}},
     {"NotADatabase",
      [](const QString& path) { writeFile(path, QByteArray(4096, 'x')); },
-     SQLITE_NOTADB,
+     EEngineError::Kind::notADatabase,
      {"не является базой данных"}},
     {"JetFile",
      [](const QString& path) { writeFile(path, accessHeader("Standard Jet DB")); },
-     SQLITE_NOTADB,
+     EEngineError::Kind::notADatabase,
      {"Jet/Access", "SQLite"}},
     {"AceFile",
      [](const QString& path) { writeFile(path, accessHeader("Standard ACE DB")); },
-     SQLITE_NOTADB,
+     EEngineError::Kind::notADatabase,
      {"Jet/Access", "SQLite"}},
     // SQLite would take a zero-length file for an empty database without tables.
-    {"EmptyFile", [](const QString& path) { writeFile(path, {}); }, SQLITE_NOTADB, {"пуст"}},
-    {"Folder", [](const QString& path) { QDir().mkpath(path); }, SQLITE_CANTOPEN, {"папка"}},
+    {"EmptyFile", [](const QString& path) { writeFile(path, {}); }, EEngineError::Kind::notADatabase, {"пуст"}},
+    {"Folder", [](const QString& path) { QDir().mkpath(path); }, EEngineError::Kind::cannotOpen, {"папка"}},
 };
 
 void PrintTo(const ConnectFailure& failure, std::ostream* out)
@@ -85,7 +86,7 @@ TEST_P(ConnectFailureTest, FailsAtConnectNamingTheFile)
         connection.open();
         FAIL() << "opened";
     } catch (const EEngineError& error) {
-        EXPECT_EQ(error.code(), failure.code);
+        EXPECT_EQ(error.kind(), failure.kind);
         EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
         for (const QString& part : failure.expected)
             EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();

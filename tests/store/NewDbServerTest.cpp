@@ -1,7 +1,7 @@
 // newdb --postgresql as an administrator runs it: the tables made in an empty database, demo
 // rows, a department's database file moved to the server exactly, and all or nothing.
 
-#include "Exception.h"
+#include "EngineError.h"
 #include "PostgresConnection.h"
 #include "PostgresStatement.h"
 #include "RunProgram.h"

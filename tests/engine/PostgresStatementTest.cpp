@@ -2,6 +2,7 @@
 // the embedded engine; parameters are always values; column descriptions follow the table.
 
 #include "PostgresFixture.h"
+#include "EngineError.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 

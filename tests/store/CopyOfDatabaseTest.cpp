@@ -7,7 +7,7 @@
 #include "CopyOfDatabase.h"
 #include "CurrentDir.h"
 #include "DatabaseCheck.h"
-#include "DatabaseSettings.h"
+#include "EngineChoice.h"
 #include "Exception.h"
 #include "RawDatabase.h"
 #include "RunProgram.h"
@@ -67,13 +67,6 @@ std::vector<Rows> contents(const TempServerDatabase& server)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-void writeSettings(const QString& folder, const QString& conninfo)
-{
-    QFile settings(QDir(folder).filePath(DatabaseSettings::fileName()));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
 }
 
 class CopyTest : public ::testing::TestWithParam<EngineKind> {
@@ -191,7 +184,7 @@ protected:
 
     void useServerAs(const QString& user)
     {
-        writeSettings(m_folder.path(), m_server.conninfo(user));
+        TADOConnection::setEngineOpener(EngineChoice::server(m_server.conninfo(user)));
     }
     QString target(const QString& name) const { return m_out.filePath(name); }
 

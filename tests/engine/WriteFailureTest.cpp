@@ -2,6 +2,7 @@
 // user's words and names the file, never with the engine's bare English text.
 
 #include "BothEnginesFixture.h"
+#include "EngineError.h"
 
 namespace {
 

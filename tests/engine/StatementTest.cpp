@@ -188,7 +188,8 @@ TEST_F(SqliteStatementTest, RefusedStatementCarriesTheEngineTextWithoutTrailingP
         m_connection.prepare("SELECT * FROM Нет_такой");
         FAIL() << "prepared";
     } catch (const EEngineError& error) {
-        EXPECT_EQ(error.code(), SQLITE_ERROR);
+        EXPECT_EQ(error.kind(), EEngineError::Kind::other);
+        EXPECT_EQ(error.nativeCode(), QString::number(SQLITE_ERROR));
         EXPECT_EQ(error.message(), QStringLiteral("no such table: Нет_такой"));
     }
     EXPECT_THROW(m_connection.prepare(" \r\n"), EEngineError);

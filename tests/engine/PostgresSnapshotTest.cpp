@@ -3,7 +3,7 @@
 // message instead of going on, unnoticed, on a new connection outside the snapshot.
 
 #include "PostgresSnapshot.h"
-#include "Exception.h"
+#include "EngineError.h"
 #include "TempServerDatabase.h"
 
 #include <chrono>

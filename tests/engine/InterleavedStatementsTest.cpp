@@ -4,6 +4,7 @@
 // A query may also be described before it runs, with other statements run before its rows.
 
 #include "BothEnginesFixture.h"
+#include "EngineError.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // with a clear message only when the other copy keeps the file locked past the busy timeout.
 
 #include "BothEnginesFixture.h"
+#include "EngineError.h"
 
 #include <chrono>
 #include <sqlite3.h>
