@@ -1,7 +1,7 @@
 #include "DailyBackup.h"
 
-#include "SqliteEngine.h"
 #include "EngineMessages.h"
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,8 @@ QStringList integrityProblems(Engine& db)
 {
     QStringList problems;
     try {
-        for (const RowValues& row : db.prepare(QStringLiteral("PRAGMA integrity_check"))->fetchAll()) {
+        for (const RowValues& row :
+             db.prepare(QStringLiteral("PRAGMA integrity_check"))->fetchAll()) {
             const QString text = row[0].toString();
             if (text != QLatin1String("ok"))
                 problems << QStringLiteral("Проверка целостности: %1").arg(text);

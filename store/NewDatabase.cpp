@@ -20,8 +20,10 @@ void create(const QString& path, const std::optional<DemoSize>& demo)
     QFile file(absolutePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (file.exists())
-            throw EDatabaseError(QStringLiteral("Файл «%1» уже существует; он не будет перезаписан").arg(absolutePath));
-        throw EDatabaseError(QStringLiteral("Не удаётся создать файл «%1»: %2").arg(absolutePath, file.errorString()));
+            throw EDatabaseError(QStringLiteral("Файл «%1» уже существует; он не будет перезаписан")
+                                     .arg(absolutePath));
+        throw EDatabaseError(QStringLiteral("Не удаётся создать файл «%1»: %2")
+                                 .arg(absolutePath, file.errorString()));
     }
     file.close();
 

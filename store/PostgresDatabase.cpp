@@ -91,10 +91,9 @@ void copyRows(SqliteEngine& source, PostgresConnection& server)
         for (const DatabaseSchema::Column& column : table.columns)
             quotedColumns << SqlName::quoted(column.name);
         const QString tableName = SqlName::quoted(table.name);
-        const std::unique_ptr<EngineStatement> read =
-            source.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                               .arg(quotedColumns.join(QStringLiteral(", ")), tableName,
-                                    quotedColumns.front()));
+        const std::unique_ptr<EngineStatement> read = source.prepare(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                .arg(quotedColumns.join(QStringLiteral(", ")), tableName, quotedColumns.front()));
         PostgresCopyIn::run(server,
                             QStringLiteral("COPY %1 (%2) FROM STDIN")
                                 .arg(tableName, quotedColumns.join(QStringLiteral(", "))),

@@ -29,8 +29,9 @@ void TForm::setFormFont(int pixelHeight)
     QFont font;
     const QStringList installed = QFontDatabase::families();
     const QStringList preferred = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")};
-    const auto found = std::find_if(preferred.begin(), preferred.end(),
-                                    [&](const QString& family) { return installed.contains(family); });
+    const auto found = std::find_if(preferred.begin(), preferred.end(), [&](const QString& family) {
+        return installed.contains(family);
+    });
     if (found != preferred.end()) {
         font.setFamily(*found);
     } else {

@@ -24,11 +24,13 @@ public:
             size_t srcLeft = 1;
             size_t dstLeft = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || dst - out != 2) {
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)
+                || dst - out != 2) {
                 m_toUnicode[static_cast<size_t>(byte)] = u'?';
                 continue;
             }
-            const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+            const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(out[0])
+                                                     | (static_cast<unsigned char>(out[1]) << 8));
             m_toUnicode[static_cast<size_t>(byte)] = c;
             m_toByte.insert(c, static_cast<char>(byte));
         }

@@ -110,9 +110,9 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
 
     // The engine hands back the key it assigned, and the row as stored.
     const Returning stored = returning(m_table);
-    const QString handedBack =
-        quoted(m_table) + QLatin1Char('.') + quoted(m_columns[m_keyColumn].baseColumn)
-        + QStringLiteral(", ") + stored.expressions;
+    const QString handedBack = quoted(m_table) + QLatin1Char('.')
+                               + quoted(m_columns[m_keyColumn].baseColumn) + QStringLiteral(", ")
+                               + stored.expressions;
     QString sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
                       .arg(quoted(m_table), handedBack);
     if (!names.isEmpty()) {
@@ -391,11 +391,10 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
     for (const QString& column : update.setColumns)
         assignments << quoted(column) + QStringLiteral(" = ?");
     const Returning stored = returning(update.table);
-    const std::unique_ptr<EngineStatement> statement =
-        m_engine.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                             .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),
-                                  update.conditions.join(QStringLiteral(" AND ")),
-                                  stored.expressions));
+    const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+            .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),
+                 update.conditions.join(QStringLiteral(" AND ")), stored.expressions));
     int index = 0;
     for (const QVariant& value : update.setValues)
         statement->bind(++index, value);

@@ -2,8 +2,8 @@
 // made; a file that cannot serve fails at connect with a message that names it and says why.
 
 #include "BothEnginesFixture.h"
-#include "EngineError.h"
 #include "CurrentDir.h"
+#include "EngineError.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,8 +54,14 @@ const ConnectFailure connectFailures[] = {
      EEngineError::Kind::notADatabase,
      {"Jet/Access", "SQLite"}},
     // SQLite would take a zero-length file for an empty database without tables.
-    {"EmptyFile", [](const QString& path) { writeFile(path, {}); }, EEngineError::Kind::notADatabase, {"пуст"}},
-    {"Folder", [](const QString& path) { QDir().mkpath(path); }, EEngineError::Kind::cannotOpen, {"папка"}},
+    {"EmptyFile",
+     [](const QString& path) { writeFile(path, {}); },
+     EEngineError::Kind::notADatabase,
+     {"пуст"}},
+    {"Folder",
+     [](const QString& path) { QDir().mkpath(path); },
+     EEngineError::Kind::cannotOpen,
+     {"папка"}},
 };
 
 void PrintTo(const ConnectFailure& failure, std::ostream* out)

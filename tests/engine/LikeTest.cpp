@@ -25,11 +25,13 @@ TEST_P(LikeTest, MatchesThroughTheEngine)
     statement->bind(QStringLiteral(":текст"), QString::fromUtf8(like.text));
     statement->bind(QStringLiteral(":образец"), QString::fromUtf8(like.pattern));
     EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0);
-    EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)), like.matches);
+    EXPECT_EQ(LikeFunction::matches(QString::fromUtf8(like.pattern), QString::fromUtf8(like.text)),
+              like.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LikeTest,
-                         ::testing::Combine(::testing::ValuesIn(kBothEngines), ::testing::ValuesIn(kLikeCases)),
+                         ::testing::Combine(::testing::ValuesIn(kBothEngines),
+                                            ::testing::ValuesIn(kLikeCases)),
                          [](const auto& info) {
                              return engineName(std::get<0>(info.param)) + "_Case"
                                     + std::to_string(info.index % std::size(kLikeCases));
@@ -58,7 +60,8 @@ TEST_P(SearchTest, LikeWithEscapeTakesTheEscapedWildcardLiterally)
         const auto statement = m_connection.prepare("SELECT ? LIKE ? ESCAPE '!'");
         statement->bind(1, QString::fromUtf8(like.text));
         statement->bind(2, QString::fromUtf8(like.pattern));
-        EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0) << like.text << " " << like.pattern;
+        EXPECT_EQ(statement->fetchAll().at(0).at(0).toLongLong(), like.matches ? 1 : 0)
+            << like.text << " " << like.pattern;
     }
     EXPECT_THROW(m_connection.prepare("SELECT 'a' LIKE 'a' ESCAPE '!!'")->fetchAll(), EEngineError);
 }
@@ -72,10 +75,11 @@ TEST_P(SearchTest, LikeOfNullIsNull)
 
 TEST_P(SearchTest, TeacherSearchFindsNamesWhateverTheirCase)
 {
-    m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), ('Сидоров Олег'), "
+    m_db.exec("INSERT INTO Преподаватель (ФИО) VALUES ('ИВАНОВА Мария'), ('Петров Иван'), "
+              "('Сидоров Олег'), "
               "('Ivanov Ivan'), (NULL)");
     const auto statement = m_connection.prepare("SELECT Преподаватель.*\r\nFROM Преподаватель\r\n"
-                                               "WHERE ФИО LIKE :pattern\r\nORDER BY ФИО;");
+                                                "WHERE ФИО LIKE :pattern\r\nORDER BY ФИО;");
     statement->bind(QStringLiteral(":pattern"), QStringLiteral("%иван%"));
     QStringList found;
     for (const RowValues& row : statement->fetchAll())
@@ -90,7 +94,8 @@ TEST_P(SearchTest, TeacherSearchFindsNamesWhateverTheirCase)
 // A pattern that would end the string literal and add a condition, or a statement, stays a value.
 TEST_P(SearchTest, BoundPatternCannotChangeTheStatement)
 {
-    const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Преподаватель; --", "\" OR 1=1 --", "%') OR ('1'='1"};
+    const char* hostile[] = {"%' OR '1'='1", "%'; DELETE FROM Преподаватель; --", "\" OR 1=1 --",
+                             "%') OR ('1'='1"};
     for (const char* pattern : hostile) {
         const auto statement = m_connection.prepare("SELECT * FROM Преподаватель WHERE ФИО LIKE ?");
         statement->bind(1, QString::fromUtf8(pattern));

@@ -42,9 +42,11 @@ const Refusal refusals[] = {
     {"LoadRowChangedToAMissingDiscipline", "UPDATE Тарвело SET Дисциплина = 999",
      missingDisciplineText.c_str(), EEngineError::Kind::foreignKey, "23503"},
     {"KeyTwice", "INSERT INTO Дисциплина (Код) OVERRIDING SYSTEM VALUE SELECT Код FROM Дисциплина",
-     "в таблице «Дисциплина» уже есть строка с таким значением", EEngineError::Kind::unique, "23505"},
+     "в таблице «Дисциплина» уже есть строка с таким значением", EEngineError::Kind::unique,
+     "23505"},
     {"EmptyKey", "INSERT INTO Преподаватель (Код) OVERRIDING SYSTEM VALUE VALUES (NULL)",
-     "поле «Код» таблицы «Преподаватель» должно быть заполнено", EEngineError::Kind::notNull, "23502"},
+     "поле «Код» таблицы «Преподаватель» должно быть заполнено", EEngineError::Kind::notNull,
+     "23502"},
     {"UnknownTable", "SELECT * FROM Студент", "Студент", EEngineError::Kind::other, "42P01"},
 };
 

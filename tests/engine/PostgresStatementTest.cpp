@@ -1,8 +1,8 @@
 // Statements on the server: the program's own statements give the same columns and rows as on
 // the embedded engine; parameters are always values; column descriptions follow the table.
 
-#include "PostgresFixture.h"
 #include "EngineError.h"
+#include "PostgresFixture.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 

@@ -1,7 +1,7 @@
 // The "Application Error" box for an error that escapes a start-up step, and the exit code.
 
-#include "ProbeFixture.h"
 #include "EngineError.h"
+#include "ProbeFixture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,10 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { raiseDatabaseError(QStringLiteral("Table is read only.")); },
                   QStringLiteral("^Exception EDatabaseError in module %1 at [0-9A-F]{8}\\.\\n"
                                  "Table is read only\\.\\n$")},
-        FatalCase{"MessageEndingInExclamation",
-                  [] { throw EEngineError(QStringLiteral("disk full!"), EEngineError::Kind::diskFull); },
-                  QStringLiteral("^Exception EEngineError in module %1 at [0-9A-F]{8}\\.\\n"
-                                 "disk full!\\.\\n$")},
+        FatalCase{
+            "MessageEndingInExclamation",
+            [] { throw EEngineError(QStringLiteral("disk full!"), EEngineError::Kind::diskFull); },
+            QStringLiteral("^Exception EEngineError in module %1 at [0-9A-F]{8}\\.\\n"
+                           "disk full!\\.\\n$")},
         FatalCase{"EmptyMessage", [] { throw EAbort(); },
                   QStringLiteral("^Exception EAbort in module %1 at [0-9A-F]{8}\\.\\n\\n$")},
         // Not one of the platform's errors: its type's name, the executable, no address.

@@ -1,8 +1,8 @@
 // The two text rules of the error boxes: the title taken from the executable's name, and the
 // period added to a message.
 
-#include "ErrorDisplay.h"
 #include "EngineError.h"
+#include "ErrorDisplay.h"
 #include "RecordingDialogs.h"
 #include "TApplication.h"
 
@@ -100,16 +100,19 @@ TEST_P(ShowCurrentTest, ShowsTheErrorOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ShowCurrentTest,
-    ::testing::Values(
-        ShownCase{"Exception",
-                  [] { throw Exception(QStringLiteral("Record not found")); },
-                  {QStringLiteral("Record not found.")}},
-        ShownCase{"EngineError",
-                  [] { throw EEngineError(QStringLiteral("database is locked"), EEngineError::Kind::busy); },
-                  {QStringLiteral("database is locked.")}},
-        ShownCase{"Abort", [] { throw EAbort(); }, {}},
-        ShownCase{"StdException",
-                  [] { throw std::runtime_error("out of range"); },
-                  {QStringLiteral("out of range.")}},
-        ShownCase{"Unknown", [] { throw 42; }, {QStringLiteral("Unknown exception.")}}),
+    ::testing::Values(ShownCase{"Exception",
+                                [] { throw Exception(QStringLiteral("Record not found")); },
+                                {QStringLiteral("Record not found.")}},
+                      ShownCase{"EngineError",
+                                [] {
+                                    throw EEngineError(QStringLiteral("database is locked"),
+                                                       EEngineError::Kind::busy);
+                                },
+                                {QStringLiteral("database is locked.")}},
+                      ShownCase{"Abort", [] { throw EAbort(); }, {}},
+                      ShownCase{"StdException",
+                                [] { throw std::runtime_error("out of range"); },
+                                {QStringLiteral("out of range.")}},
+                      ShownCase{
+                          "Unknown", [] { throw 42; }, {QStringLiteral("Unknown exception.")}}),
     [](const auto& info) { return std::string(info.param.what); });

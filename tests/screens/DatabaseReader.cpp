@@ -6,8 +6,7 @@
 
 DatabaseReader::DatabaseReader(const QString& path)
     : m_db(SqliteEngine::openReadOnly(QFileInfo(path).absoluteFilePath()))
-{
-}
+{}
 
 DatabaseReader::~DatabaseReader() = default;
 

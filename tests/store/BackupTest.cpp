@@ -2,8 +2,8 @@
 // second connection writes is a sound database holding whole transactions only.
 
 #include "DailyBackup.h"
-#include "SqliteEngine.h"
 #include "Exception.h"
+#include "SqliteEngine.h"
 #include "TempDatabase.h"
 
 #include <QDir>

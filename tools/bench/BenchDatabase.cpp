@@ -19,30 +19,35 @@ void insertMany(SqliteEngine& db, const QString& sql, int count, Bind bind)
     }
 }
 
-const QStringList kSurnames = {"Иванов", "Петров", "Сидоров", "Смирнов", "Кузнецов", "Попов", "Васильев",
-                               "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев"};
-const QStringList kNames = {"Алексей", "Борис", "Виктор", "Григорий", "Дмитрий", "Евгений", "Игорь", "Кирилл"};
-const QStringList kSubjects = {"Математический анализ", "Физика", "История", "Философия", "Химия",
-                               "Программирование", "Экономика", "Английский язык", "Сопромат"};
+const QStringList kSurnames = {"Иванов",  "Петров",   "Сидоров", "Смирнов",  "Кузнецов",
+                               "Попов",   "Васильев", "Соколов", "Михайлов", "Новиков",
+                               "Фёдоров", "Морозов",  "Волков",  "Алексеев"};
+const QStringList kNames = {"Алексей", "Борис",   "Виктор", "Григорий",
+                            "Дмитрий", "Евгений", "Игорь",  "Кирилл"};
+const QStringList kSubjects = {
+    "Математический анализ", "Физика",    "История",         "Философия", "Химия",
+    "Программирование",      "Экономика", "Английский язык", "Сопромат"};
 
-const QString kInsertLoadRow = QStringLiteral(
-    "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) VALUES(?, ?, ?, ?, ?)");
+const QString kInsertLoadRow = QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, "
+                                              "Преподаватель, Проведено) VALUES(?, ?, ?, ?, ?)");
 
 } // namespace
 
 void makeBenchDatabase(const QString& path, const BenchSize& size)
 {
-    const std::unique_ptr<SqliteEngine> db = SqliteEngine::create(QFileInfo(path).absoluteFilePath());
+    const std::unique_ptr<SqliteEngine> db =
+        SqliteEngine::create(QFileInfo(path).absoluteFilePath());
     db->executeScript(DatabaseSchema::sqlite());
     db->executeScript(QStringLiteral("BEGIN"));
     insertMany(*db, QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), size.teachers,
                [](EngineStatement& s, int i) {
-                   s.bind(1, QStringLiteral("%1 %2 №%3")
-                                 .arg(kSurnames[(i * 7) % kSurnames.size()], kNames[i % kNames.size()])
-                                 .arg(i));
+                   s.bind(1,
+                          QStringLiteral("%1 %2 №%3")
+                              .arg(kSurnames[(i * 7) % kSurnames.size()], kNames[i % kNames.size()])
+                              .arg(i));
                });
-    insertMany(*db, QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"), size.disciplines,
-               [](EngineStatement& s, int i) {
+    insertMany(*db, QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES(?, ?)"),
+               size.disciplines, [](EngineStatement& s, int i) {
                    s.bind(1, QStringLiteral("%1 %2").arg(kSubjects[i % kSubjects.size()]).arg(i));
                    s.bind(2, 36 + (i % 5) * 18);
                });
@@ -60,13 +65,17 @@ void makeBenchDatabase(const QString& path, const BenchSize& size)
 
 qint64 addHeavyTeacher(const QString& path, int loadRows)
 {
-    const std::unique_ptr<SqliteEngine> db = SqliteEngine::create(QFileInfo(path).absoluteFilePath());
+    const std::unique_ptr<SqliteEngine> db =
+        SqliteEngine::create(QFileInfo(path).absoluteFilePath());
     db->executeScript(QStringLiteral("BEGIN"));
-    db->executeScript(
-        QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Иванов Алексей, ставка 200 000 строк')"));
+    db->executeScript(QStringLiteral(
+        "INSERT INTO Преподаватель(ФИО) VALUES('Иванов Алексей, ставка 200 000 строк')"));
     const qint64 teacher = db->lastInsertKey();
-    const int disciplines =
-        db->prepare(QStringLiteral("SELECT count(*) FROM Дисциплина"))->fetchAll().at(0).at(0).toInt();
+    const int disciplines = db->prepare(QStringLiteral("SELECT count(*) FROM Дисциплина"))
+                                ->fetchAll()
+                                .at(0)
+                                .at(0)
+                                .toInt();
     insertMany(*db, kInsertLoadRow, loadRows, [&](EngineStatement& s, int i) {
         s.bind(1, 2000 + i % 26);
         s.bind(2, 1 + i % 2);

@@ -1,8 +1,8 @@
 #include "GridSwitch.h"
 
 #include "BoxCatcher.h"
-#include "RawSqlite.h"
 #include "EngineChoice.h"
+#include "RawSqlite.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "Timing.h"

@@ -11,7 +11,8 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& value
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr)
+        != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
@@ -19,7 +20,8 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& value
             sqlite3_bind_null(stmt, i + 1);
         } else if (v.typeId() == QMetaType::QString) {
             const QByteArray bytes = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, i + 1, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT);
         } else {
             sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         }
@@ -31,10 +33,12 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& value
 
 RawSqlite::RawSqlite(const QString& path)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
         throw std::runtime_error("raw open failed");
     sqlite3_busy_timeout(m_db, 3000);
-    sqlite3_exec(m_db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                 nullptr);
     LikeFunction::install(m_db);
 }
 
@@ -43,7 +47,8 @@ RawSqlite::~RawSqlite()
     sqlite3_close(m_db);
 }
 
-size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, std::vector<std::vector<Value>>* out)
+size_t RawSqlite::fetch(const QString& sql, const QVariantList& values,
+                        std::vector<std::vector<Value>>* out)
 {
     std::vector<std::vector<Value>> local;
     std::vector<std::vector<Value>>& rows = out ? *out : local;
@@ -54,14 +59,19 @@ size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, std::vec
         std::vector<Value>& row = rows.emplace_back(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: row[static_cast<size_t>(c)] = static_cast<long long>(sqlite3_column_int64(stmt, c)); break;
-            case SQLITE_FLOAT: row[static_cast<size_t>(c)] = sqlite3_column_double(stmt, c); break;
+            case SQLITE_INTEGER:
+                row[static_cast<size_t>(c)] = static_cast<long long>(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                row[static_cast<size_t>(c)] = sqlite3_column_double(stmt, c);
+                break;
             case SQLITE_TEXT:
                 row[static_cast<size_t>(c)] =
                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                 static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }

@@ -20,7 +20,8 @@ public:
 
     using Value = std::variant<std::monostate, long long, double, std::string>;
     // Prepares, binds, steps to the end copying each value, finalizes; returns the rows copied.
-    size_t fetch(const QString& sql, const QVariantList& values = {}, std::vector<std::vector<Value>>* out = nullptr);
+    size_t fetch(const QString& sql, const QVariantList& values = {},
+                 std::vector<std::vector<Value>>* out = nullptr);
     // Runs a statement that returns no rows; returns the rows changed.
     int execute(const QString& sql, const QVariantList& values);
 

@@ -240,9 +240,9 @@ std::vector<ColumnInfo> PostgresStatement::describe()
     // The statement is parsed and described in one round trip.
     if (!PQenterPipelineMode(conn))
         throw PostgresMessages::statementError(conn, nullptr, m_original);
-    const bool queued = PQsendPrepare(conn, "", text.constData(), int(sent.types.size()),
-                                      sent.types.data())
-                        && PQsendDescribePrepared(conn, "") && PQpipelineSync(conn);
+    const bool queued =
+        PQsendPrepare(conn, "", text.constData(), int(sent.types.size()), sent.types.data())
+        && PQsendDescribePrepared(conn, "") && PQpipelineSync(conn);
     std::unique_ptr<pg_result, ResultDeleter> failure;
     std::unique_ptr<pg_result, ResultDeleter> description;
     int succeeded = 0; // the parse's result, then the description's

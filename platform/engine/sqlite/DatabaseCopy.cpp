@@ -1,8 +1,8 @@
 #include "DatabaseCopy.h"
 
 #include "EngineMessages.h"
-#include "SqliteMessages.h"
 #include "SqliteEngine.h"
+#include "SqliteMessages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -51,7 +51,8 @@ bool matchFolded(const Folded& pattern, const Folded& text, char32_t escape, boo
 
 QString argumentText(sqlite3_value* value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value));
 }
 
 void likeSql(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -78,10 +79,12 @@ void likeSql(sqlite3_context* context, int argc, sqlite3_value** argv)
     Folded folded;
     if (!pattern) {
         folded = fold(argumentText(argv[0]));
-        sqlite3_set_auxdata(context, 0, new Folded(folded), [](void* data) { delete static_cast<Folded*>(data); });
+        sqlite3_set_auxdata(context, 0, new Folded(folded),
+                            [](void* data) { delete static_cast<Folded*>(data); });
         pattern = &folded;
     }
-    sqlite3_result_int(context, matchFolded(*pattern, fold(argumentText(argv[1])), escape, hasEscape) ? 1 : 0);
+    sqlite3_result_int(
+        context, matchFolded(*pattern, fold(argumentText(argv[1])), escape, hasEscape) ? 1 : 0);
 }
 
 } // namespace
@@ -91,16 +94,19 @@ namespace LikeFunction {
 int install(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeSql, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeSql, nullptr, nullptr,
+                                        nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeSql, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeSql, nullptr, nullptr,
+                                        nullptr);
     return rc;
 }
 
 bool matches(const QString& pattern, const QString& text, QChar escape)
 {
     const Folded folded = fold(QString(escape));
-    return matchFolded(fold(pattern), fold(text), escape.isNull() ? 0 : folded.front(), !escape.isNull());
+    return matchFolded(fold(pattern), fold(text), escape.isNull() ? 0 : folded.front(),
+                       !escape.isNull());
 }
 
 } // namespace LikeFunction

@@ -1,12 +1,12 @@
 #include "SqliteEngine.h"
 
+#include "DatabaseCopy.h"
 #include "EngineMessages.h"
+#include "LikeFunction.h"
 #include "SqliteMessages.h"
 #include "SqliteSchema.h"
-#include "LikeFunction.h"
 #include "SqliteSnapshot.h"
 #include "SqliteStatement.h"
-#include "DatabaseCopy.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

@@ -35,7 +35,7 @@ EEngineError::Kind kindOf(int code, const QString& nativeText)
         // An ON DELETE RESTRICT key reports itself as a trigger's failure; its text tells it
         // apart from other triggers.
         return nativeText.startsWith(QLatin1String("FOREIGN KEY constraint")) ? Kind::foreignKey
-                                                                               : Kind::other;
+                                                                              : Kind::other;
     case SQLITE_TOOBIG:
         return Kind::tooLong;
     case SQLITE_MISMATCH:
@@ -150,9 +150,8 @@ EEngineError lastError(sqlite3* db, int rc)
     default:
         break;
     }
-    const QString text = cleaned(native).isEmpty()
-                             ? QString::asprintf("OLE error %.8x", unsigned(code))
-                             : native;
+    const QString text =
+        cleaned(native).isEmpty() ? QString::asprintf("OLE error %.8x", unsigned(code)) : native;
     return make(text, code, native);
 }
 

@@ -11,12 +11,11 @@ struct sqlite3;
 
 struct EngineForeignKey {
     QString parentTable;
-    QStringList childColumns;  // in the referring table
+    QStringList childColumns; // in the referring table
     QStringList parentColumns; // empty when the key refers to the parent's primary key
 };
 
 namespace SqliteSchema {
-
 
 // The foreign keys that `table` declares, in declaration order.
 std::vector<EngineForeignKey> foreignKeys(sqlite3* db, const QString& table);
@@ -25,6 +24,7 @@ QStringList primaryKey(sqlite3* db, const QString& table);
 // The tables whose foreign keys refer to `table`.
 QStringList referringTables(sqlite3* db, const QString& table);
 // Whether `table` holds a row with these values in these columns.
-bool rowExists(sqlite3* db, const QString& table, const QStringList& columns, const QVariantList& values);
+bool rowExists(sqlite3* db, const QString& table, const QStringList& columns,
+               const QVariantList& values);
 
 } // namespace SqliteSchema

@@ -252,7 +252,8 @@ void SqliteStatement::appendRowTo(RowStore& rows) const
             rows.setInteger(row, size_t(i), sqlite3_column_int64(stmt, i));
             break;
         case SQLITE_TEXT:
-            rows.setText(row, size_t(i), reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+            rows.setText(row, size_t(i),
+                         reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                          size_t(sqlite3_column_bytes(stmt, i)));
             break;
         default:
