@@ -11,14 +11,14 @@
 #include <string>
 
 struct ProgramCall {
-    QString program;
-    QStringList arguments;
-    QString workingFolder; // empty: the test's current folder
+    QString program{};
+    QStringList arguments{};
+    QString workingFolder{}; // empty: the test's current folder
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QByteArray input; // written to its standard input, which is closed then
+    QByteArray input{}; // written to its standard input, which is closed then
     int timeoutMs = 60000;
     // Runs in the child just before the program starts (to drop root's rights, say).
-    std::function<void()> inChild;
+    std::function<void()> inChild{};
 };
 
 struct ProgramRun {

@@ -1,7 +1,8 @@
 #pragma once
 // The embedded engine: one SQLite database file, opened read-write (never created) and checked
 // at once to be a database, with foreign keys on, full synchronous writes and the Unicode LIKE.
-// Tools that must never change the file open it read-only instead.
+// Tools that must never change the file open it read-only instead; the whole-database work makes
+// new files through it.
 
 #include "BusyWait.h"
 #include "Engine.h"
@@ -51,7 +52,8 @@ public:
     // Copies the database file `source`, opened for reading only, into `target` as
     // writeNewFile() writes a file.
     static void copyFile(const QString& source, const QString& target);
-    // Makes the database file `absolutePath`, which must not exist, and opens it.
+    // Opens the database file `absolutePath` read-write, making it when it is missing; a file just
+    // made holds no database yet, so it is not checked as an existing one is.
     static std::unique_ptr<SqliteEngine> create(const QString& absolutePath);
     // Why the file `absolutePath` cannot be opened, explained from the file itself.
     static EEngineError cannotOpenError(const QString& absolutePath);
