@@ -16,7 +16,8 @@ void run(const QString& databasePath, const QDate& today)
     try {
         if (DatabaseSettings::read(QFileInfo(databasePath).absolutePath()).usesPostgresql())
             return;
-        SqliteEngine::openReadOnly(QFileInfo(databasePath).absoluteFilePath());
+        const std::unique_ptr<SqliteEngine> probe =
+            SqliteEngine::openReadOnly(QFileInfo(databasePath).absoluteFilePath());
     } catch (const Exception&) {
         return;
     }

@@ -1,6 +1,5 @@
 #include "TADOConnection.h"
 
-#include "EngineMessages.h"
 #include "EngineRowWriter.h"
 #include "TADOQuery.h"
 
