@@ -1,6 +1,7 @@
 #pragma once
 // The single way an error that no handler catches reaches the user: a box captioned with the
-// application title. Controls and data rules call it where the platform's loop would have.
+// application title. Controls call it where the platform's loop would have; data code reaches it
+// through the error sink that the application installs.
 
 #include "Exception.h"
 

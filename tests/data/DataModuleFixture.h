@@ -3,7 +3,6 @@
 // every box recorded instead of shown.
 
 #include "CurrentDir.h"
-#include "ErrorDisplay.h"
 #include "RecordingDialogs.h"
 #include "StartedModule.h"
 #include "TempDatabase.h"
