@@ -2,7 +2,6 @@
 
 #include "EngineMessages.h"
 #include "SqliteEngine.h"
-#include "SqliteMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
