@@ -1,11 +1,11 @@
 // The main program: chooses the engine that the working folder's tarvelo.conf names (the
-// database file db.mdb when it names none), makes today's backup of the database file, then the
-// main window, the data module and the disciplines window, in this order, and runs the event
-// loop. An error escaping
-// these steps ends the program with the "Application Error" box and exit code 1.
+// database file db.mdb when it names none), shows once what in that file it does not read,
+// makes today's backup of the database file, then the main window, the data module and the
+// disciplines window, in this order, and runs the event loop. An error escaping these steps
+// ends the program with the "Application Error" box and exit code 1.
 // "--version", "--help" and "--check-config" (what the working folder's tarvelo.conf says) print
-// and end before anything else; "--user-data", which the desktop
-// menu passes, first moves to the user's data folder and offers to make a database there.
+// and end before anything else; "--user-data", which the desktop menu passes, first moves to the
+// user's data folder and offers to make a database there.
 
 #include "CommandLine.h"
 #include "Dialogs.h"
