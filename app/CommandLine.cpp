@@ -7,6 +7,8 @@ StartMode startModeOf(const QStringList& arguments)
             return StartMode::PrintVersion;
         if (argument == QLatin1String("--help"))
             return StartMode::PrintHelp;
+        if (argument == QLatin1String("--check-config"))
+            return StartMode::CheckConfig;
     }
     return arguments.contains(QLatin1String("--user-data")) ? StartMode::InUserDataFolder
                                                             : StartMode::InWorkingFolder;
@@ -28,7 +30,7 @@ QString versionText()
 QString helpText()
 {
     return QStringLiteral(
-        "Использование: tarvelo [--user-data | --version | --help]\n"
+        "Использование: tarvelo [--user-data | --check-config | --version | --help]\n"
         "Учёт учебной нагрузки преподавателей кафедры.\n"
         "\n"
         "Без параметров программа работает с файлом базы данных db.mdb в текущей папке.\n"
@@ -36,6 +38,10 @@ QString helpText()
         "  --user-data  работать в папке данных пользователя ($XDG_DATA_HOME/tarvelo,\n"
         "               по умолчанию ~/.local/share/tarvelo); если там ещё нет db.mdb,\n"
         "               предложить создать пустую базу данных (так запускает меню)\n"
+        "  --check-config\n"
+        "               проверить файл настроек tarvelo.conf в текущей папке: сказать, с какой\n"
+        "               базой данных будет работать программа, и назвать записи, которых она\n"
+        "               не знает (тогда код выхода 1)\n"
         "  --version    показать версию и выйти\n"
         "  --help       показать эту справку и выйти\n"
         "\n"

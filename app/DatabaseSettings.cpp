@@ -1,10 +1,10 @@
 #include "DatabaseSettings.h"
 
 #include "PostgresConnection.h"
+#include "SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 DatabaseSettings DatabaseSettings::read(const QString& folder)
 {
@@ -12,17 +12,13 @@ DatabaseSettings DatabaseSettings::read(const QString& folder)
     const QString path = QDir(folder).absoluteFilePath(fileName());
     if (!QFileInfo::exists(path))
         return settings;
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
     // An unquoted value with commas (several hosts) comes back as a list of its parts.
-    const QVariant value = file.value(QStringLiteral("database/postgresql"));
+    const QVariant value =
+        SettingsFile::read(path).value(section() + QLatin1Char('/') + postgresqlKey());
     settings.m_postgresql =
         (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
                                                   : value.toString())
             .trimmed();
-    if (file.status() != QSettings::NoError)
-        throw EDatabaseError(QStringLiteral("Файл настроек «%1» не читается").arg(path));
     if (PostgresConnection::namesPassword(settings.m_postgresql))
         throw EDatabaseError(
             QStringLiteral(

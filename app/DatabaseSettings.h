@@ -19,6 +19,9 @@ public:
     const QString& postgresql() const { return m_postgresql; }
 
     static QString fileName() { return QStringLiteral("tarvelo.conf"); }
+    // The section and the key, in this letter case, that name the server.
+    static QString section() { return QStringLiteral("database"); }
+    static QString postgresqlKey() { return QStringLiteral("postgresql"); }
 
 private:
     QString m_postgresql;

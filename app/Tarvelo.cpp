@@ -1,16 +1,18 @@
 // The main program: chooses the engine that the working folder's tarvelo.conf names (the
-// database file db.mdb when it names none), makes today's backup of the database file, then the
-// main window, the data module and the disciplines window, in this order, and runs the event
-// loop. An error escaping
-// these steps ends the program with the "Application Error" box and exit code 1.
-// "--version" and "--help" print and end before anything else; "--user-data", which the desktop
-// menu passes, first moves to the user's data folder and offers to make a database there.
+// database file db.mdb when it names none), shows once what in that file it does not read,
+// makes today's backup of the database file, then the main window, the data module and the
+// disciplines window, in this order, and runs the event loop. An error escaping these steps
+// ends the program with the "Application Error" box and exit code 1.
+// "--version", "--help" and "--check-config" (what the working folder's tarvelo.conf says) print
+// and end before anything else; "--user-data", which the desktop menu passes, first moves to the
+// user's data folder and offers to make a database there.
 
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "EngineChoice.h"
 #include "ErrorDisplay.h"
 #include "QtTranslations.h"
+#include "SettingsReview.h"
 #include "StartupBackup.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -29,6 +31,12 @@ int main(int argc, char** argv)
         std::fputs(qUtf8Printable(text), stdout);
         return 0;
     }
+    if (mode == StartMode::CheckConfig) {
+        const SettingsReview::Verdict verdict = SettingsReview::verdict(QDir::currentPath());
+        std::fputs(qUtf8Printable(verdict.text + QLatin1Char('\n')),
+                   verdict.fine ? stdout : stderr);
+        return verdict.fine ? 0 : 1;
+    }
 
     TApplication application(argc, argv);
     const auto translations = installQtTranslations(QLocale::system());
@@ -45,6 +53,7 @@ int main(int argc, char** argv)
                 return 0;
         }
         TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
+        SettingsReview::showAtStart(QDir::currentPath(), Application->Title());
         StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));

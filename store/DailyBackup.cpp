@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 DailyBackup::DailyBackup(const QString& databasePath, int keep)
     : m_databasePath(QFileInfo(databasePath).absoluteFilePath()), m_keep(keep)
@@ -26,21 +27,34 @@ QString DailyBackup::fileFor(const QDate& day) const
     return folder() + QLatin1Char('/') + name;
 }
 
-QStringList DailyBackup::existing() const
+QList<DailyBackup::Copy> DailyBackup::copies() const
 {
     const QFileInfo database(m_databasePath);
     QString pattern = QRegularExpression::escape(database.completeBaseName())
-                      + QStringLiteral("-\\d{4}-\\d{2}-\\d{2}");
+                      + QStringLiteral("-([0-9]{4}-[0-9]{2}-[0-9]{2})");
     if (!database.suffix().isEmpty())
         pattern += QRegularExpression::escape(QLatin1Char('.') + database.suffix());
     const QRegularExpression ours(QRegularExpression::anchoredPattern(pattern));
 
-    QStringList names = QDir(folder()).entryList(QDir::Files, QDir::Name);
-    names.removeIf([&](const QString& name) { return !ours.match(name).hasMatch(); });
     // ISO dates sort as text in the order of days.
+    QList<Copy> found;
+    for (const QString& name : QDir(folder()).entryList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        // "db-2026-02-30.mdb" has the pattern but names no day: not a copy of ours.
+        const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            found.append({day, folder() + QLatin1Char('/') + name});
+    }
+    return found;
+}
+
+QStringList DailyBackup::existing() const
+{
     QStringList paths;
-    for (const QString& name : names)
-        paths << folder() + QLatin1Char('/') + name;
+    for (const Copy& copy : copies())
+        paths << copy.path;
     return paths;
 }
 
@@ -53,13 +67,18 @@ bool DailyBackup::makeIfDue(const QDate& day)
         throw EngineMessages::ownError(
             QStringLiteral("Не удалось создать папку резервных копий «%1»").arg(folder()));
     SqliteEngine::copyFile(m_databasePath, target);
-    removeBeyondKeep();
+    removeBeyondKeep(day);
     return true;
 }
 
-void DailyBackup::removeBeyondKeep() const
+void DailyBackup::removeBeyondKeep(const QDate& today) const
 {
-    const QStringList copies = existing();
-    for (qsizetype i = 0; i + m_keep < copies.size(); ++i)
-        QFile::remove(copies[i]);
+    // Today's copy takes one place of `keep`; the earlier ones share the rest.
+    QStringList earlier;
+    for (const Copy& copy : copies())
+        if (copy.day < today)
+            earlier << copy.path;
+    const qsizetype room = std::max(m_keep - 1, 0);
+    for (qsizetype i = 0; i + room < earlier.size(); ++i)
+        QFile::remove(earlier[i]);
 }

@@ -39,13 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"UserDataAmongOthers", {"file", "--user-data", "-q"}, StartMode::InUserDataFolder},
         ModeCase{"Version", {"--version"}, StartMode::PrintVersion},
         ModeCase{"Help", {"--help"}, StartMode::PrintHelp},
+        ModeCase{"CheckConfig", {"--check-config"}, StartMode::CheckConfig},
+        // A check of the settings never starts the program, in the working folder or another.
+        ModeCase{
+            "CheckConfigAfterUserData", {"--user-data", "--check-config"}, StartMode::CheckConfig},
         // Printing wins over starting, whatever the order; the first of the two printers wins.
         ModeCase{"VersionAfterUserData", {"--user-data", "--version"}, StartMode::PrintVersion},
         ModeCase{"HelpBeforeVersion", {"--help", "--version"}, StartMode::PrintHelp},
         ModeCase{"VersionBeforeHelp", {"--version", "--help"}, StartMode::PrintVersion},
+        ModeCase{"HelpBeforeCheckConfig", {"--help", "--check-config"}, StartMode::PrintHelp},
         // Only the exact spelling counts.
-        ModeCase{
-            "NearMisses", {"-version", "--Help", "--user-data=x"}, StartMode::InWorkingFolder}),
+        ModeCase{"NearMisses",
+                 {"-version", "--Help", "--user-data=x", "--check-conf"},
+                 StartMode::InWorkingFolder}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct PrintCase {
@@ -79,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrintCase{"--version", {QStringLiteral("Tarvelo " TARVELO_VERSION "\n")}},
                       PrintCase{"--help",
                                 {QStringLiteral("Использование: tarvelo"),
-                                 QStringLiteral("--user-data"), QStringLiteral("--version"),
-                                 QStringLiteral("--help")}}),
+                                 QStringLiteral("--user-data"), QStringLiteral("--check-config"),
+                                 QStringLiteral("--version"), QStringLiteral("--help")}}),
     [](const auto& info) { return std::string(info.param.argument + 2); });
 
 } // namespace

@@ -1,5 +1,6 @@
-// Daily backups and copies on real files: one a day, the 30 newest kept, a copy taken while a
-// second connection writes is a sound database holding whole transactions only.
+// Daily backups and copies on real files: one a day, the 30 newest kept, only the program's own
+// copies rotated and today's never, a copy taken while a second connection writes is a sound
+// database holding whole transactions only.
 
 #include "DailyBackup.h"
 #include "Exception.h"
@@ -10,11 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,86 @@ TEST_F(BackupTest, KeepsTheThirtyNewestAndOtherFiles)
     EXPECT_FALSE(QFile::exists(backup.fileFor(first)));
     EXPECT_TRUE(QFile::exists(foreign));
 }
+
+struct RotationCase {
+    const char* what;
+    std::vector<int> copiesAt; // days from today of the copies present before the start
+    QStringList others; // other files in the folder, none of them a copy of ours
+    int keep;
+    int earlierKept; // how many of the copies before today stay: the newest ones
+};
+
+void PrintTo(const RotationCase& param, std::ostream* out)
+{
+    *out << param.what;
+}
+
+// The days from `first` to `last` but today, whose copy the run makes.
+std::vector<int> daysFrom(int first, int last)
+{
+    std::vector<int> days;
+    for (int day = first; day <= last; ++day)
+        if (day != 0)
+            days.push_back(day);
+    return days;
+}
+
+class BackupRotationTest : public BackupTest, public ::testing::WithParamInterface<RotationCase> {
+protected:
+    const QDate today{2026, 3, 10};
+};
+
+TEST_P(BackupRotationTest, TodaysCopyStaysWithTheNewestEarlierOnesAndAllThatIsNotOurs)
+{
+    const RotationCase& test = GetParam();
+    DailyBackup backup(db.path(), test.keep);
+    ASSERT_TRUE(QDir().mkpath(backup.folder()));
+    for (const int day : test.copiesAt)
+        ASSERT_TRUE(QFile(backup.fileFor(today.addDays(day))).open(QIODevice::WriteOnly));
+    for (const QString& name : test.others)
+        ASSERT_TRUE(QFile(backup.folder() + QLatin1Char('/') + name).open(QIODevice::WriteOnly));
+
+    ASSERT_TRUE(backup.makeIfDue(today));
+
+    EXPECT_EQ(factsOf(backup.fileFor(today)).loadRows, 5);
+    std::vector<int> earlier;
+    for (const int day : test.copiesAt) {
+        if (day > 0)
+            EXPECT_TRUE(QFile::exists(backup.fileFor(today.addDays(day))))
+                << "a copy dated after today went, day +" << day;
+        else
+            earlier.push_back(day);
+    }
+    std::sort(earlier.begin(), earlier.end());
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+        EXPECT_EQ(QFile::exists(backup.fileFor(today.addDays(earlier[i]))),
+                  i + test.earlierKept >= earlier.size())
+            << "day " << earlier[i];
+    for (const QString& name : test.others)
+        EXPECT_TRUE(QFile::exists(backup.folder() + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FolderContents, BackupRotationTest,
+    ::testing::Values(
+        // A clock put back: the copies from the days it was ahead do not push today's out.
+        RotationCase{"ThirtyCopiesAfterToday", daysFrom(1, 30), {}, 30, 0},
+        RotationCase{"ThirtyBeforeAndThirtyAfter", daysFrom(-30, 30), {}, 30, 29},
+        RotationCase{"KeepingOneKeepsToday", daysFrom(-3, 2), {}, 1, 0},
+        // Names of the copies' pattern that are no day, and names near it: none is ours, and
+        // the ones dated as if in the past would be the first to go if they were taken for ours.
+        RotationCase{"NamesThatAreNoDayOfOurs",
+                     daysFrom(-35, -1),
+                     {QStringLiteral("db-2026-02-30.mdb"), QStringLiteral("db-2026-13-01.mdb"),
+                      QStringLiteral("db-2026-00-10.mdb"), QStringLiteral("db-0000-01-01.mdb"),
+                      QStringLiteral("db-2026-1-05.mdb"), QStringLiteral("db-٢٠٢٦-٠١-٠١.mdb"),
+                      QStringLiteral("DB-2026-01-01.mdb"), QStringLiteral("db-2026-01-01.MDB"),
+                      QStringLiteral("db-2026-01-01.mdb.bak"),
+                      QStringLiteral("db-2026-01-01.mdb-journal"),
+                      QStringLiteral("old-db-2026-01-01.mdb"), QStringLiteral("notes.txt")},
+                     30,
+                     29}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BackupTest, CopyWhileAnotherConnectionWritesIsSound)
 {
