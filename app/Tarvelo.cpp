@@ -11,6 +11,8 @@
 #include "EngineChoice.h"
 #include "ErrorDisplay.h"
 #include "QtTranslations.h"
+#include "ReportActions.h"
+#include "ReportSettings.h"
 #include "StartupBackup.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
                 return 0;
         }
         TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
+        ReportActions::setDepartmentSource(
+            [folder = QDir::currentPath()] { return ReportSettings::department(folder); });
         StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));
