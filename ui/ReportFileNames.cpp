@@ -13,8 +13,7 @@ QString periodPart(const ReportPeriod& period)
     return part;
 }
 
-// Folder separators, characters that file systems refuse and control characters become "_";
-// so does a leading dot, which would hide the file.
+// Folder separators, characters that file systems refuse and control characters become "_".
 QString safeForFileName(const QString& text)
 {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
@@ -22,8 +21,6 @@ QString safeForFileName(const QString& text)
     for (QChar& c : safe)
         if (c.category() == QChar::Other_Control || refused.contains(c))
             c = QLatin1Char('_');
-    if (safe.startsWith(QLatin1Char('.')))
-        safe[0] = QLatin1Char('_');
     return safe;
 }
 
