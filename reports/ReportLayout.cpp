@@ -98,6 +98,9 @@ std::vector<qreal> ReportLayout::naturalWidths(const ReportTable& table,
 
 void ReportLayout::placeColumns(std::vector<qreal> widths, int textColumn)
 {
+    m_columnLefts.assign(1, 0);
+    if (widths.empty())
+        return;
     const qreal needed = std::accumulate(widths.begin(), widths.end(), qreal(0));
     qreal& text = widths[size_t(textColumn)];
     if (needed <= m_page.width()) {
@@ -107,7 +110,6 @@ void ReportLayout::placeColumns(std::vector<qreal> widths, int textColumn)
         m_shortenedColumn = textColumn;
     }
     m_columnWidths = std::move(widths);
-    m_columnLefts.assign(1, 0);
     for (const qreal width : m_columnWidths)
         m_columnLefts.push_back(m_columnLefts.back() + width);
 }

@@ -149,6 +149,14 @@ TEST_F(PagesTest, WithoutADepartmentThePageStartsWithTheTitle)
     EXPECT_TRUE(pages.front().contains(QStringLiteral("Страница 1 из 1")));
 }
 
+// A window whose reading failed holds a report without columns; printing it is one bare page.
+TEST_F(PagesTest, AReportWithoutColumnsIsOnePage)
+{
+    const std::vector<QString> pages = writtenPages(ReportTable());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages.front().contains(QStringLiteral("Страница 1 из 1")));
+}
+
 // Rows are added one at a time until the table itself runs onto a second page, so that the
 // table's end meets every place near the foot of the first page, the signatures among them
 // forced onto a page of their own.
