@@ -12,6 +12,8 @@
 #include "EngineChoice.h"
 #include "ErrorDisplay.h"
 #include "QtTranslations.h"
+#include "ReportActions.h"
+#include "ReportSettings.h"
 #include "SettingsReview.h"
 #include "StartupBackup.h"
 #include "TApplication.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
         }
         TADOConnection::setEngineOpener(EngineChoice::inFolder(QDir::currentPath()));
         SettingsReview::showAtStart(QDir::currentPath(), Application->Title());
+        ReportActions::setDepartmentSource(
+            [folder = QDir::currentPath()] { return ReportSettings::department(folder); });
         StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));

@@ -1,27 +1,27 @@
 #pragma once
-// A report laid out for paper: A4 pages, a font with Cyrillic, the title and the lines under it,
-// the table with its numbers aligned right and its headings on every page, overrun rows in red
-// and the totals row in bold.
+// A report on paper: every page with the department's name, the title and the lines under it
+// (the teacher, the period), the column headings, a page's share of the rows, the day printed
+// and "Страница N из M"; the signature lines after the table. Each page is drawn and handed to
+// the device before the next one, so time and memory grow with the rows and no faster.
 // Needs a QGuiApplication (fonts); uses no widgets.
 
+#include "ReportLetterhead.h"
 #include "ReportTable.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
 class QPagedPaintDevice;
-class QTextDocument;
 
 namespace ReportDocument {
 
-std::unique_ptr<QTextDocument> make(const ReportTable& table);
-// Lays the report out on `device` (a PDF writer or a printer) page by page, on its own page
-// size (the printer's, as chosen in the print dialog).
-void print(const ReportTable& table, QPagedPaintDevice& device);
+// Draws the report on `device` (a PDF writer or a printer) on its own page size (the printer's,
+// as chosen in the print dialog), turned to landscape when the columns need it. Throws
+// EReportError when the device cannot be painted on.
+void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedPaintDevice& device);
 // The report as a PDF file's bytes, on A4.
-QByteArray toPdf(const ReportTable& table);
+QByteArray toPdf(const ReportTable& table, const ReportLetterhead& letterhead);
 // Writes the whole file or nothing; throws EReportError naming the file on failure.
-void writePdf(const ReportTable& table, const QString& path);
+void writePdf(const ReportTable& table, const ReportLetterhead& letterhead, const QString& path);
 
 } // namespace ReportDocument

@@ -35,7 +35,6 @@ ReportTable totalsTable(const DepartmentTotals& totals)
                      QStringLiteral("Осталось"),      QStringLiteral("без дисциплины"),
                      QStringLiteral("Отметка")};
     table.numeric = {false, true, true, true, true, true, false};
-    table.paperWidths = {40, 7, 11, 11, 10, 11, 10};
     const auto cells = [](const QString& name, const LoadTotals& load) {
         return QStringList{name,
                            number(load.rows),
@@ -62,7 +61,6 @@ ReportTable loadSheetTable(const LoadSheet& sheet)
                      QStringLiteral("Проведено"),  QStringLiteral("Осталось часов"),
                      QStringLiteral("Отметка")};
     table.numeric = {true, true, false, true, true, true, false};
-    table.paperWidths = {7, 9, 30, 12, 12, 12, 10};
     for (const LoadSheetRow& row : sheet.rows)
         table.rows.push_back(
             {{optionalNumber(row.year), optionalNumber(row.semester), row.discipline,
@@ -75,5 +73,7 @@ ReportTable loadSheetTable(const LoadSheet& sheet)
     table.totals = {{QStringLiteral("Итого"), QString(), count, number(sum.hours),
                      number(sum.conducted), number(sum.remaining()), mark(sum)},
                     sum.overrun()};
+    table.signatures = {{QStringLiteral("Преподаватель"), sheet.teacherName},
+                        {QStringLiteral("Заведующий кафедрой"), QString()}};
     return table;
 }

@@ -15,14 +15,21 @@ struct ReportRow {
     bool marked = false; // more hours conducted than planned
 };
 
+// A line to sign under a report: who signs, and the name printed beside the line (empty: the
+// name is written by hand).
+struct ReportSignature {
+    QString role;
+    QString name;
+};
+
 struct ReportTable {
     QString title;
     QStringList headings; // lines under the title: the teacher, the period
     QStringList columns;
     std::vector<bool> numeric; // per column: a number, aligned right
-    std::vector<int> paperWidths; // per column: its share of the page's width, in percent
     std::vector<ReportRow> rows;
     ReportRow totals;
+    std::vector<ReportSignature> signatures; // under the table, on paper only
 };
 
 // The text of the mark column for a row whose remaining hours are negative.

@@ -1,5 +1,7 @@
 #include "ReportDestinations.h"
 
+#include "SaveFolder.h"
+
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,7 +24,10 @@ void ReportDestinations::install(ReportDestinations* destinations)
 QString QtReportDestinations::saveFileName(QWidget* parent, const QString& caption,
                                            const QString& suggested, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, caption, SaveFolder::suggestedPath(suggested), filter);
+    SaveFolder::remember(path);
+    return path;
 }
 
 bool QtReportDestinations::choosePrinter(QWidget* parent, QPrinter& printer)

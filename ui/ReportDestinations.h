@@ -11,6 +11,7 @@ class ReportDestinations {
 public:
     virtual ~ReportDestinations() = default;
     // A file to write, the user having confirmed replacing an existing one; empty when cancelled.
+    // `suggested` is a file name; the Qt dialog opens in the folder SaveFolder gives.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                  const QString& filter) = 0;
     // The user chooses and sets up a printer, or a PDF file in its place; false when cancelled.

@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "ReportActions.h"
+#include "ReportFileNames.h"
 #include "ReportTableModel.h"
 #include "TADOConnection.h"
 
@@ -82,7 +83,7 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
     connect(pdf, &QPushButton::clicked, this,
             guarded([this] { ReportActions::savePdf(this, m_model->table(), fileBaseName()); }));
     connect(print, &QPushButton::clicked, this,
-            guarded([this] { ReportActions::print(this, m_model->table()); }));
+            guarded([this] { ReportActions::print(this, m_model->table(), fileBaseName()); }));
 
     m_year->addItem(QStringLiteral("все годы"));
     ErrorDisplay::guard([this] { refresh(); });
@@ -134,11 +135,5 @@ void TotalsWindow::readTotals()
 
 QString TotalsWindow::fileBaseName() const
 {
-    const ReportPeriod period = chosenPeriod();
-    QString name = QStringLiteral("сводка");
-    if (period.year)
-        name += QStringLiteral("-%1").arg(*period.year);
-    if (period.semester)
-        name += QStringLiteral("-семестр%1").arg(*period.semester);
-    return name;
+    return ReportFileNames::totals(chosenPeriod());
 }

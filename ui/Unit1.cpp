@@ -8,6 +8,7 @@
 #include "ReportActions.h"
 #include "ReportDestinations.h"
 #include "ReportError.h"
+#include "ReportFileNames.h"
 #include "TotalsWindow.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -170,7 +171,8 @@ void TForm1::N3Click(QObject*)
     dm->ADOConnection1->open();
     const LoadSheet sheet = LoadSheetQuery::read(*dm->ADOConnection1->engine(),
                                                  dm->PrepodКод->value().toLongLong(), {});
-    ReportActions::print(this, loadSheetTable(sheet));
+    ReportActions::print(this, loadSheetTable(sheet),
+                         ReportFileNames::loadSheet(sheet.teacherName, sheet.period));
 }
 
 void TForm1::N4Click(QObject*)

@@ -12,6 +12,8 @@
 
 namespace {
 
+const ReportLetterhead kLetterhead = {QStringLiteral("Кафедра высшей математики"), {2026, 12, 15}};
+
 class WritersTest : public ReportsFixture {
 protected:
     QString file(const QString& name) const { return m_out.filePath(name); }
@@ -60,7 +62,7 @@ TEST_F(WritersTest, CsvOfALoadSheetKeepsEmptyCellsEmpty)
 TEST_F(WritersTest, PdfHoldsTheNamesAndSumsOnA4)
 {
     const DepartmentTotals totals = TotalsQuery::read(engine(), {2025, 1});
-    ReportDocument::writePdf(totalsTable(totals), file(QStringLiteral("t.pdf")));
+    ReportDocument::writePdf(totalsTable(totals), kLetterhead, file(QStringLiteral("t.pdf")));
 
     const QString text = pdfText(file(QStringLiteral("t.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Сводка нагрузки"))) << text.toStdString();
@@ -96,7 +98,7 @@ TEST_F(WritersTest, PdfOfManyTeachersRunsOverSeveralPages)
                 {key});
     }
     const DepartmentTotals totals = TotalsQuery::read(engine(), {});
-    ReportDocument::writePdf(totalsTable(totals), file(QStringLiteral("many.pdf")));
+    ReportDocument::writePdf(totalsTable(totals), kLetterhead, file(QStringLiteral("many.pdf")));
     const QString info =
         ReportFiles::popplerOutput(QStringLiteral("pdfinfo"), {file(QStringLiteral("many.pdf"))});
     const QRegularExpressionMatch pages =
@@ -114,8 +116,9 @@ TEST_F(WritersTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing)
     const ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
     const QString path = file(QStringLiteral("no-such-folder/t.csv"));
     EXPECT_THROW(CsvWriter::write(table, path), EReportError);
-    EXPECT_THROW(ReportDocument::writePdf(table, file(QStringLiteral("no-such-folder/t.pdf"))),
-                 EReportError);
+    EXPECT_THROW(
+        ReportDocument::writePdf(table, kLetterhead, file(QStringLiteral("no-such-folder/t.pdf"))),
+        EReportError);
     EXPECT_FALSE(QFile::exists(path));
 }
 

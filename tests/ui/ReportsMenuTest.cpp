@@ -2,6 +2,7 @@
 // refresh and its outputs, the current teacher's load sheet and a copy of the database, on
 // either engine, and the backup at start. File and print dialogs are answered by the test.
 
+#include "ReportActions.h"
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
 #include "RunProgram.h"
@@ -38,6 +39,7 @@ public:
     {
         if (answer.isEmpty())
             return false;
+        documentNames << printer.docName();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path());
         return true;
@@ -46,6 +48,7 @@ public:
 
     QString answer; // empty: the user cancels
     QStringList suggestions;
+    QStringList documentNames; // as each print dialog was opened
     QTemporaryDir folder;
 };
 
@@ -226,6 +229,33 @@ TEST_P(ReportsMenuTest, SummarySavedAsCsvAndPdf)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(ReportsMenuFileTest, PagesCarryTheDepartmentTheProgramReadsAndTheDay)
+{
+    int asked = 0;
+    ReportActions::setDepartmentSource([&asked] {
+        ++asked;
+        return QStringLiteral("Кафедра общей физики");
+    });
+    TotalsWindow* window = openTotals();
+    destinations.answer = QStringLiteral("сводка.pdf");
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("pdfButton")), Qt::LeftButton);
+    destinations.answer = QStringLiteral("печать.pdf");
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("printButton")),
+                      Qt::LeftButton);
+    ReportActions::setDepartmentSource(nullptr);
+
+    EXPECT_EQ(asked, 2);
+    for (const QString& name : {QStringLiteral("сводка.pdf"), QStringLiteral("печать.pdf")}) {
+        const QString text = pdfText(QDir(destinations.folder.path()).filePath(name));
+        EXPECT_TRUE(text.contains(QStringLiteral("Кафедра общей физики"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Напечатано ")
+                                  + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+        EXPECT_TRUE(text.contains(QStringLiteral("Страница 1 из 1")));
+    }
+    EXPECT_EQ(destinations.documentNames, QStringList{"сводка"});
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(ReportsMenuFileTest, CancelledSaveWritesNothingAndSaysNothing)
 {
     TotalsWindow* window = openTotals();
@@ -250,6 +280,11 @@ TEST_P(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Итого.*216\\s+30\\s+186"))))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Петров")));
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Преподаватель\\s+_+\\s+/ Иванов Иван /\\s+"
+                                                        "Заведующий кафедрой\\s+_+"))))
+        << text.toStdString();
+    EXPECT_EQ(destinations.documentNames, QStringList{"лист-нагрузки-Иванов Иван"});
 }
 
 TEST_P(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)

@@ -2,7 +2,9 @@
 //   bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]
 // prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
 // memory of a fresh process right after making the data module; for H, after moving to the
-// teacher with the very large load). Size H is the L file plus that one teacher.
+// teacher with the very large load). Size H is the L file plus that one teacher. Sizes other
+// than H also print the totals as PDF against the same totals as CSV ("pdf", "memory-pdf"; see
+// PdfBench.h).
 // With --engine postgresql the data lives on that server database (its three tables are dropped
 // and made anew for each size, so it must be a database for the benchmark alone) and the
 // baseline is raw libpq; sizes S, M and L are measured there.
@@ -14,6 +16,7 @@
 #include "EngineChoice.h"
 #include "ErrorDisplaySink.h"
 #include "GridSwitch.h"
+#include "PdfBench.h"
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
 #include "PostgresSqlText.h"
@@ -218,6 +221,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--gridswitch-probe") == 0)
         return gridSwitchProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--pdf-probe") == 0)
+        return pdfProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
@@ -282,6 +287,12 @@ int main(int argc, char** argv)
                                       .constData());
                 std::fflush(stdout);
                 measureTotals(size, file);
+            }
+            if (!heavy) {
+                std::printf("%s",
+                            runChildProbe({QStringLiteral("--pdf-probe"), folder.path(), size.name})
+                                .constData());
+                std::fflush(stdout);
             }
             QDir::setCurrent(QDir::tempPath());
         }

@@ -5,9 +5,11 @@
 #include "Exception.h"
 #include "LoadSheetQuery.h"
 #include "ReportDocument.h"
+#include "ReportSettings.h"
 #include "SqliteEngine.h"
 #include "TotalsQuery.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -31,7 +33,10 @@ int writeReport(const ReportOptions& options, QTextStream& out)
         out << options.csvPath << '\n';
     }
     if (!options.pdfPath.isEmpty()) {
-        ReportDocument::writePdf(table, options.pdfPath);
+        // The department's name, as the program prints it, from the working folder's tarvelo.conf.
+        const ReportLetterhead letterhead = {ReportSettings::department(QDir::currentPath()),
+                                             QDate::currentDate()};
+        ReportDocument::writePdf(table, letterhead, options.pdfPath);
         out << options.pdfPath << '\n';
     }
     return 0;

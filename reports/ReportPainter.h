@@ -1,0 +1,33 @@
+#pragma once
+// Draws one page of a report where its ReportLayout puts things: the department, the title and
+// the lines under it (the teacher, the period), the column headings, that page's rows in a grid
+// with the numbers aligned right, overrun rows in red and the totals row in bold, the signature
+// lines after the table, and at the foot the day printed and "Страница N из M".
+
+#include "ReportLayout.h"
+#include "ReportLetterhead.h"
+#include "ReportTable.h"
+
+class QPainter;
+
+class ReportPainter {
+public:
+    // Keeps references to all four; the painter is active on the device the layout measured.
+    ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
+                  const ReportLayout& layout, QPainter& painter);
+
+    void drawPage(int page);
+
+private:
+    void drawHeader();
+    qreal drawHeadingRow(qreal top);
+    void drawRow(const ReportRow& row, bool bold, qreal top);
+    void drawGrid(qreal top, qreal bottom);
+    void drawSignatures();
+    void drawFooter(int page);
+
+    const ReportTable& m_table;
+    const ReportLetterhead& m_letterhead;
+    const ReportLayout& m_layout;
+    QPainter& m_painter;
+};
