@@ -134,16 +134,16 @@ void TDataModule2::readStoredForm()
     Disciplina = add(std::make_unique<TADOQuery>(), QStringLiteral("Disciplina"));
     Disciplina->StoredActive = true;
     Disciplina->CursorType = TCursorType::ctStatic;
-    Disciplina->SQL.setText({QStringLiteral("SELECT Дисциплина.*"),
-                             QStringLiteral("FROM Дисциплина"),
-                             QStringLiteral("ORDER BY Дисциплина.Дисциплина;")});
+    Disciplina->SQL.setText(
+        {QStringLiteral("SELECT Дисциплина.*"), QStringLiteral("FROM Дисциплина"),
+         QStringLiteral("ORDER BY Дисциплина.Дисциплина COLLATE RUSSIAN, Дисциплина.Код;")});
 
     Prepod = add(std::make_unique<TADOQuery>(), QStringLiteral("Prepod"));
     Prepod->StoredActive = true;
     Prepod->CursorType = TCursorType::ctStatic;
-    Prepod->SQL.setText({QStringLiteral("SELECT Преподаватель.*"),
-                         QStringLiteral("FROM Преподаватель"),
-                         QStringLiteral("ORDER BY Преподаватель.ФИО;")});
+    Prepod->SQL.setText(
+        {QStringLiteral("SELECT Преподаватель.*"), QStringLiteral("FROM Преподаватель"),
+         QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;")});
     addFields(Prepod, teacherFields());
 
     Prepod_DS = add(std::make_unique<TDataSource>(), QStringLiteral("Prepod_DS"));

@@ -1,7 +1,7 @@
 -- The teaching-load database on a PostgreSQL server: the tables, columns and keys of schema.sql.
 -- Every key is an identity column that the server assigns; every other column may be empty.
--- Names sort by code point (COLLATE "C"), as the embedded engine sorts them, so both engines
--- list the same rows in the same order whatever locale the server was set up with.
+-- Names compare by code point (COLLATE "C"), as on the embedded engine, whatever locale the
+-- server was set up with; the program's statements name the order they list names in.
 
 CREATE TABLE Преподаватель (
     Код INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY,

@@ -11,8 +11,8 @@ QString statement()
     // The unary plus keeps SQLite from walking the teacher index, which reads the whole table
     // in random order: one pass over the table and a sort is three times as fast. The server
     // takes the same text: the grouped expression is also the selected one, as it requires, and
-    // the casts tell it the type of a parameter bound as NULL. Names sort by code point on both
-    // engines, and a teacher without a name comes first on both.
+    // the casts tell it the type of a parameter bound as NULL. Names sort in Russian order on
+    // both engines, and a teacher without a name comes first on both.
     return QStringLiteral(
         "SELECT Преподаватель.Код, Преподаватель.ФИО, n.Строк, n.Часы, n.Проведено, "
         "n.БезДисциплины\n"
@@ -25,7 +25,7 @@ QString statement()
         "        AND (CAST(:semester AS INTEGER) IS NULL OR Тарвело.Семестр = :semester)\n"
         "      GROUP BY +Тарвело.Преподаватель) AS n\n"
         "JOIN Преподаватель ON Преподаватель.Код = n.Код\n"
-        "ORDER BY Преподаватель.ФИО NULLS FIRST, Преподаватель.Код");
+        "ORDER BY Преподаватель.ФИО COLLATE RUSSIAN NULLS FIRST, Преподаватель.Код");
 }
 
 DepartmentTotals read(Engine& engine, const ReportPeriod& period)

@@ -126,7 +126,8 @@ void TForm1::Button1Click(QObject*)
     teachers->SQL.add(QStringLiteral("SELECT Преподаватель.*"));
     teachers->SQL.add(QStringLiteral("FROM Преподаватель"));
     teachers->SQL.add(QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"));
-    teachers->SQL.add(QStringLiteral("ORDER BY Преподаватель.ФИО;"));
+    teachers->SQL.add(
+        QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;"));
     teachers->setParameter(QStringLiteral("pattern"),
                            QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
     teachers->open();

@@ -51,6 +51,12 @@ EEngineError missingParentError(const QString& parentTable, const QString& nativ
         EEngineError::Kind::foreignKey, nativeCode, nativeText);
 }
 
+EEngineError nulCharacterError()
+{
+    return EEngineError(QStringLiteral("Текст не может содержать символ с кодом 0"),
+                        EEngineError::Kind::typeMismatch);
+}
+
 EEngineError ownError(const QString& text)
 {
     return EEngineError(cleaned(text), EEngineError::Kind::other);

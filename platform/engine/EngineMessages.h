@@ -1,6 +1,7 @@
 #pragma once
 // The texts of engine errors that mean the same on every engine, in the user's words: a row
-// changed meanwhile, a delete refused by references, a reference to a missing row.
+// changed meanwhile, a delete refused by references, a reference to a missing row, a text that no
+// engine takes.
 
 #include "EngineError.h"
 
@@ -20,6 +21,9 @@ EEngineError referencedRowError(const QStringList& referringTables, const QStrin
 // An insert or update naming a row that does not exist; `parentTable` may be unknown (empty).
 EEngineError missingParentError(const QString& parentTable, const QString& nativeCode = {},
                                 const QString& nativeText = {});
+// A text value holding the character of code 0, which the server cannot store nor compare: both
+// engines refuse it alike.
+EEngineError nulCharacterError();
 // A failure of our own making, e.g. a write the result cannot express.
 EEngineError ownError(const QString& text);
 

@@ -59,10 +59,11 @@ TEST_F(LoadRowTest, NamesAreCutToTwentyCharactersWhileTheirDatasetsHoldThemWhole
 
 TEST_F(LoadRowTest, ACharacterTheCodePageCannotHoldDoesNotBreakTheRow)
 {
-    db.exec(QStringLiteral("UPDATE Преподаватель SET ФИО='Müller 日本 Ли' WHERE Код=?"), {teacher});
+    // The name still sorts first (Cyrillic before Latin), so the teacher stays current.
+    db.exec(QStringLiteral("UPDATE Преподаватель SET ФИО='Ли Müller 日本' WHERE Код=?"), {teacher});
     module->Prepod->close();
     module->Prepod->open();
-    EXPECT_EQ(module->TarveloPrepod->value().toString(), QStringLiteral("M?ller ?? Ли"));
+    EXPECT_EQ(module->TarveloPrepod->value().toString(), QStringLiteral("Ли M?ller ??"));
     EXPECT_EQ(module->TarveloOstaloc->value().toLongLong(), 90);
 }
 

@@ -104,4 +104,24 @@ TEST_P(SearchTest, BoundPatternCannotChangeTheStatement)
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Преподаватель").toLongLong(), 1);
 }
 
+// The server cannot take a text with the character of code 0 (libpq would send it cut short, and
+// a search would then list every name); both engines refuse it with one message, for the search
+// and for a save alike.
+TEST_P(SearchTest, TextWithCharacterOfCodeZeroIsRefusedAlike)
+{
+    const QString withNul = QStringLiteral("%Ива") + QChar(0) + QStringLiteral("нов%");
+    const auto search = m_connection.prepare("SELECT ФИО FROM Преподаватель WHERE ФИО LIKE ?");
+    const auto save = m_connection.prepare("UPDATE Преподаватель SET ФИО = ? WHERE Код = ?");
+    for (EngineStatement* statement : {search.get(), save.get()}) {
+        try {
+            statement->bind(1, withNul);
+            FAIL() << "the text was taken";
+        } catch (const EEngineError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Текст не может содержать символ с кодом 0"));
+        }
+    }
+    EXPECT_EQ(m_db.scalar("SELECT ФИО FROM Преподаватель").toString(),
+              QStringLiteral("Иванов Пётр Сергеевич"));
+}
+
 } // namespace

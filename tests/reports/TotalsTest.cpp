@@ -4,10 +4,12 @@
 
 #include "ReportTable.h"
 #include "ReportsFixture.h"
+#include "RussianNames.h"
 #include "TotalsQuery.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -100,18 +102,19 @@ TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
     EXPECT_EQ(totals.sum.remaining(), department.hours - department.conducted);
 }
 
-// Names in code point order, as a file sorts them: a locale's collation would put "Ёлкин" among
-// the "Е" names and ignore case; a teacher without a name comes first, as in a file, and
-// namesakes follow their keys.
-TEST_P(TotalsTest, ListTeachersInNameOrder)
+// Names in the order a Russian reader expects, on both engines (see RussianNames.h): Ё among the
+// Е names, letter case deciding last, digits first and Latin after Cyrillic; a teacher without a
+// name comes first, and namesakes follow their keys.
+TEST_P(TotalsTest, ListTeachersInRussianNameOrder)
 {
     const qint64 nameless =
         db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(NULL)"));
-    for (const QString& name :
-         {QStringLiteral("Ёлкин Илья"), QStringLiteral("абрамов"), QStringLiteral("Adams"),
-          QStringLiteral("Евсеев"), QStringLiteral("Жуков")}) {
-        const qint64 key =
-            db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {name});
+    std::set<qint64> added;
+    for (auto name = std::rbegin(kNamesInRussianOrder); name != std::rend(kNamesInRussianOrder);
+         ++name) {
+        const qint64 key = db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"),
+                                     {QString::fromUtf8(*name)});
+        added.insert(key);
         db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель) VALUES(?, ?, ?)"),
                 {2024, 2, key});
         db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Преподаватель) VALUES(?, ?, ?)"),
@@ -121,16 +124,24 @@ TEST_P(TotalsTest, ListTeachersInNameOrder)
             {nameless});
 
     const DepartmentTotals totals = TotalsQuery::read(engine(), period());
-    const auto inOrder = [](const TeacherTotals& a, const TeacherTotals& b) {
-        return std::tuple(!a.name.isNull(), a.name, a.key)
-               < std::tuple(!b.name.isNull(), b.name, b.key);
-    };
-    EXPECT_TRUE(std::is_sorted(totals.teachers.begin(), totals.teachers.end(), inOrder));
-    const auto found = std::find_if(totals.teachers.begin(), totals.teachers.end(),
-                                    [&](const TeacherTotals& t) { return t.key == nameless; });
-    if (found != totals.teachers.end()) {
-        EXPECT_EQ(found, totals.teachers.begin());
+    QStringList listed;
+    std::vector<qint64> keys;
+    for (const TeacherTotals& teacher : totals.teachers) {
+        keys.push_back(teacher.key);
+        if (added.count(teacher.key))
+            listed << teacher.name;
     }
+    QStringList expected;
+    if (expectedTotals(db, period()).count(*added.begin()))
+        for (const char* name : kNamesInRussianOrder)
+            expected << QString::fromUtf8(name);
+    EXPECT_EQ(listed, expected);
+
+    const auto at = [&](qint64 key) { return std::find(keys.begin(), keys.end(), key); };
+    if (at(nameless) != keys.end())
+        EXPECT_EQ(at(nameless), keys.begin());
+    if (at(load.twinA) != keys.end() && at(load.twinB) != keys.end())
+        EXPECT_LT(at(std::min(load.twinA, load.twinB)), at(std::max(load.twinA, load.twinB)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

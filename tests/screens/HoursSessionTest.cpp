@@ -15,8 +15,8 @@ TEST_F(HoursSessionTest, HoursTypedIntoANewRowAndThenChangedReachItsDiscipline)
     const DatabaseReader db(m_program->databasePath());
     // The drop-down list offers the disciplines by name; Enter takes the first, Tab leaves its
     // cell.
-    const std::vector<RowValues> disciplines =
-        db.rows(QStringLiteral("SELECT Код FROM Дисциплина ORDER BY Дисциплина"));
+    const std::vector<RowValues> disciplines = db.rows(
+        QStringLiteral("SELECT Код FROM Дисциплина ORDER BY Дисциплина COLLATE RUSSIAN, Код"));
     ASSERT_FALSE(disciplines.empty());
     const QVariant first = disciplines.front()[0];
     const qint64 loadRows =

@@ -37,8 +37,8 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
                                   QStringLiteral("--demo")}});
     ASSERT_TRUE(newdb.succeeded()) << newdb.report;
 
-    const QVariant firstTeacher =
-        server.scalar("SELECT Код FROM Преподаватель ORDER BY ФИО NULLS FIRST LIMIT 1");
+    const QVariant firstTeacher = server.scalar(
+        "SELECT Код FROM Преподаватель ORDER BY ФИО COLLATE \"ru-x-icu\" NULLS FIRST, Код LIMIT 1");
     // The program's own load statement: the server lists the rows in the order the grid shows
     // them (the statement asks for none, so the server's plan decides).
     const std::vector<QVariantList> load = server.rows(

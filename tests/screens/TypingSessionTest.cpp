@@ -89,7 +89,7 @@ TEST_P(TypingSessionTest, TypedValueIsInTheFileAfterClosing)
     const DatabaseReader db(m_program->databasePath());
     const std::vector<RowValues> before = loadTable(db);
     const std::vector<RowValues> teachers =
-        db.rows(QStringLiteral("SELECT Код FROM Преподаватель ORDER BY ФИО"));
+        db.rows(QStringLiteral("SELECT Код FROM Преподаватель ORDER BY ФИО COLLATE RUSSIAN, Код"));
     ASSERT_FALSE(teachers.empty()) << "the demo database has no teachers";
     const std::vector<RowValues> load = db.rows(kLoadOfTeacher, {teachers.front()[0]});
     // Moving down saves the row only when there is a next row to move to.

@@ -60,7 +60,8 @@ TEST_P(MainWindowTest, StartsOnTheFirstTeacherAndThatTeachersLoad)
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Тарвело преподавателей"));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(DataModule2->Prepod->currentRow(), 0);
-    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), obrien); // Latin sorts before Cyrillic
+    // Names in Russian order: Cyrillic before Latin, and "Иванов Иван" before "иванова Мария".
+    EXPECT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
     EXPECT_EQ(Form1->DBGrid1->model()->rowCount(), DataModule2->Tarvelo->recordCount());
     EXPECT_TRUE(Form3->isHidden());
     EXPECT_EQ(Form1->DBGrid1->geometry(), QRect(8, 274, 662, 197));
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             SearchCase{"EmptyListsEveryNamedTeacher",
                        "",
-                       {"O'Brien \"Jim\"", "Иванов Иван", "Сто%процентов_", "иванова Мария"}},
+                       {"Иванов Иван", "иванова Мария", "Сто%процентов_", "O'Brien \"Jim\""}},
             SearchCase{"LowerCaseCyrillic", "иван", {"Иванов Иван", "иванова Мария"}},
             SearchCase{"UpperCaseCyrillic", "ИВАНОВА", {"иванова Мария"}},
             SearchCase{"Apostrophe", "O'B", {"O'Brien \"Jim\""}},
@@ -132,19 +133,20 @@ TEST_F(MainWindowFileTest, EnterInTheSearchBoxDoesNotSearch)
 
 TEST_P(MainWindowTest, ASearchSavesAPendingTeacherEditFirst)
 {
-    DataModule2->Prepod->first();
+    ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), obrien));
     DataModule2->Prepod->edit();
     DataModule2->PrepodФИО->setValue(QStringLiteral("Иванченко"));
     search(QStringLiteral("иван"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Преподаватель WHERE ФИО='Иванченко'"))
                   .toLongLong(),
               1);
-    EXPECT_EQ(teacherNames(), (QStringList{"Иванов Иван", "Иванченко", "иванова Мария"}));
+    EXPECT_EQ(teacherNames(), (QStringList{"Иванов Иван", "иванова Мария", "Иванченко"}));
     EXPECT_EQ(count(QStringLiteral("Преподаватель WHERE ФИО LIKE 'O''Brien%'")), 0);
 }
 
 TEST_P(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
 {
+    ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), obrien));
     DataModule2->Prepod->edit();
     DataModule2->PrepodФИО->setValue(QStringLiteral("Исправленный"));
     db.exec(QStringLiteral("DELETE FROM Преподаватель WHERE Код=?"),
@@ -220,8 +222,8 @@ TEST_P(MainWindowTest, ANameTypedInTheTeacherGridIsSavedOnMovingDown)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
     EXPECT_EQ(
-        db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {obrien}).toString(),
-        QStringLiteral("O'Brien \"Jim\"a"));
+        db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {ivanov}).toString(),
+        QStringLiteral("Иванов Иванa"));
     EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsBrowse);
 }
 
@@ -329,9 +331,9 @@ TEST_P(MainWindowTest, ADisciplineAddedInItsWindowIsOfferedAtOnceWhileItsHoursWa
     disciplines->edit();
     disciplines->fieldByName(QStringLiteral("Часы"))->setValue(100);
     disciplines->post();
-    DataModule2->Prepod->first();
+    DataModule2->Prepod->last();
     ASSERT_EQ(DataModule2->PrepodКод->value().toLongLong(), obrien);
-    DataModule2->Prepod->next();
+    DataModule2->Prepod->first();
     ASSERT_EQ(DataModule2->PrepodКод->value().toLongLong(), ivanov);
     EXPECT_EQ(DataModule2->TarveloTime->value().toLongLong(), 100);
     EXPECT_EQ(DataModule2->TarveloOstaloc->value().toLongLong(), 70);

@@ -176,8 +176,9 @@ public:
         setFont(form.font());
         resize(form.size());
         std::vector<std::vector<RawSqlite::Value>> teachers;
-        m_raw.fetch(QStringLiteral("SELECT Код, ФИО FROM Преподаватель ORDER BY ФИО"), {},
-                    &teachers);
+        m_raw.fetch(
+            QStringLiteral("SELECT Код, ФИО FROM Преподаватель ORDER BY ФИО COLLATE RUSSIAN, Код"),
+            {}, &teachers);
         m_teachers.reset(std::move(teachers));
         m_teacherView = copyView(*form.DBGrid2, &m_teachers);
         m_loadView = copyView(*form.DBGrid1, &m_loads);

@@ -1,6 +1,7 @@
 #include "RawSqlite.h"
 
 #include "LikeFunction.h"
+#include "RussianCollation.h"
 
 #include <sqlite3.h>
 #include <stdexcept>
@@ -40,6 +41,7 @@ RawSqlite::RawSqlite(const QString& path)
     sqlite3_exec(m_db, "PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;", nullptr, nullptr,
                  nullptr);
     LikeFunction::install(m_db);
+    RussianCollation::install(m_db);
 }
 
 RawSqlite::~RawSqlite()

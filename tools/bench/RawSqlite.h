@@ -12,7 +12,7 @@ struct sqlite3;
 
 class RawSqlite {
 public:
-    // Opens read-write with the program's connection settings and its LIKE function.
+    // Opens read-write with the program's connection settings, its LIKE function and its collation.
     explicit RawSqlite(const QString& path);
     ~RawSqlite();
     RawSqlite(const RawSqlite&) = delete;

@@ -37,10 +37,10 @@
 
 namespace {
 
-const QStringList kSearchLines = {QStringLiteral("SELECT Преподаватель.*"),
-                                  QStringLiteral("FROM Преподаватель"),
-                                  QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
-                                  QStringLiteral("ORDER BY Преподаватель.ФИО;")};
+const QStringList kSearchLines = {
+    QStringLiteral("SELECT Преподаватель.*"), QStringLiteral("FROM Преподаватель"),
+    QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
+    QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;")};
 const QString kSearchText = QStringLiteral("иван");
 
 // The data module made as at start-up in the current folder; fails loudly on any shown error.
@@ -75,10 +75,13 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
 {
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
 
-    const QString teachersText = rawText(QStringLiteral(
-        "SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY Преподаватель.ФИО;\r\n"));
+    const QString teachersText =
+        rawText(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY "
+                               "Преподаватель.ФИО COLLATE RUSSIAN, "
+                               "Преподаватель.Код;\r\n"));
     const QString disciplinesText = rawText(QStringLiteral(
-        "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина;\r\n"));
+        "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина COLLATE RUSSIAN, "
+        "Дисциплина.Код;\r\n"));
     const auto [startupOurs, startupRaw] = medianPairMs(
         Clock::threadCpu, runs, [] { makeModule(); },
         [&] {

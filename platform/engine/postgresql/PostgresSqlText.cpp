@@ -1,14 +1,16 @@
 #include "PostgresSqlText.h"
 
+#include "PostgresCaseFold.h"
 #include "SqlScanner.h"
 
 #include <QSet>
 
 namespace {
 
-// A collation that folds letters of every script, present on any server built with ICU; the
-// database's own collation may be "C", which folds Latin letters only.
-const QString kFoldingCollation = QStringLiteral("\"und-x-icu\"");
+// The order of names as a Russian reader expects it, present on any server built with ICU;
+// statements name it as the embedded engine does.
+const QString kRussianCollation = QStringLiteral("RUSSIAN");
+const QString kServerRussianCollation = QStringLiteral("\"ru-x-icu\"");
 
 // Words at which the pattern of a LIKE ends: LIKE binds less tightly than arithmetic and
 // concatenation and more tightly than comparisons, logic and the clauses of a statement.
@@ -34,7 +36,9 @@ public:
     {
         PostgresSqlText result;
         OrderBy order;
+        m_outputAt.assign(m_tokens.size(), 0);
         for (size_t i = 0; i < m_tokens.size(); ++i) {
+            m_outputAt[i] = result.text.size();
             const SqlToken& token = m_tokens[i];
             const QString text = token.text(m_sql);
             const QString upper = token.kind == SqlToken::Word ? text.toUpper() : QString();
@@ -44,14 +48,10 @@ public:
                 result.text +=
                     QLatin1Char('$') + QString::number(parameterNumber(text, result.parameters));
             } else if (upper == QLatin1String("LIKE")) {
-                const size_t end = patternEnd(i + 1);
-                result.text += QStringLiteral("ILIKE (");
-                for (size_t j = i + 1; j < end; ++j)
-                    result.text += tokenText(j, result.parameters);
-                result.text += QStringLiteral(") COLLATE ") + kFoldingCollation;
-                if (!nextWordIs(end, QStringLiteral("ESCAPE")))
-                    result.text += QStringLiteral(" ESCAPE ''");
-                i = end - 1;
+                i = translateLike(i, result);
+            } else if (token.kind == SqlToken::Word && upper == kRussianCollation
+                       && lastWord(i) == QLatin1String("COLLATE")) {
+                result.text += kServerRussianCollation;
             } else {
                 if (upper == QLatin1String("BY") && lastWord(i) == QLatin1String("ORDER"))
                     order.start();
@@ -63,6 +63,96 @@ public:
     }
 
 private:
+    // Both sides of the LIKE at `like` folded as the embedded engine folds them, and its ESCAPE
+    // too, compared without regard to the columns' collations; without an ESCAPE, as on the
+    // embedded engine, no character escapes. Returns the index of the last token used.
+    size_t translateLike(size_t like, PostgresSqlText& result)
+    {
+        const size_t operandEnd = leftOperandEnd(like);
+        const size_t operandBegin = leftOperandBegin(operandEnd);
+        if (operandBegin < operandEnd) {
+            const qsizetype from = m_outputAt[operandBegin];
+            const qsizetype to = m_outputAt[operandEnd];
+            const QString operand = result.text.mid(from, to - from);
+            const QString between = result.text.mid(to);
+            result.text.truncate(from);
+            result.text += PostgresCaseFold::expression(operand) + between;
+        }
+        const size_t patternEnds = patternEnd(like + 1);
+        result.text += QStringLiteral("LIKE ")
+                       + PostgresCaseFold::expression(textOf(like + 1, patternEnds, result));
+        const size_t escape = nextWord(patternEnds);
+        if (escape == m_tokens.size()
+            || m_tokens[escape].text(m_sql).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive)
+                   != 0) {
+            result.text += QStringLiteral(" ESCAPE ''");
+            return patternEnds - 1;
+        }
+        const size_t escapeEnds = patternEnd(escape + 1);
+        result.text += QStringLiteral(" ESCAPE ")
+                       + PostgresCaseFold::expression(textOf(escape + 1, escapeEnds, result));
+        return escapeEnds - 1;
+    }
+
+    // The translated text of the tokens [begin, end), blanks at either end left out.
+    QString textOf(size_t begin, size_t end, PostgresSqlText& result) const
+    {
+        QString text;
+        for (size_t j = begin; j < end; ++j)
+            text += tokenText(j, result.parameters);
+        return text.trimmed();
+    }
+
+    // The end of the operand left of the LIKE at `like`: a NOT before LIKE and blanks stay out.
+    size_t leftOperandEnd(size_t like) const
+    {
+        size_t end = like;
+        while (end > 0 && m_tokens[end - 1].kind == SqlToken::Blank)
+            --end;
+        if (end > 0 && m_tokens[end - 1].kind == SqlToken::Word
+            && m_tokens[end - 1].text(m_sql).compare(QLatin1String("NOT"), Qt::CaseInsensitive)
+                   == 0) {
+            --end;
+            while (end > 0 && m_tokens[end - 1].kind == SqlToken::Blank)
+                --end;
+        }
+        return end;
+    }
+
+    // Where the operand that ends at `end` begins: LIKE binds more tightly than comparisons and
+    // logic, less tightly than arithmetic and concatenation.
+    size_t leftOperandBegin(size_t end) const
+    {
+        static const QSet<QString> clauseWords = {"SELECT", "DISTINCT", "ALL",   "CASE",
+                                                  "BY",     "SET",      "VALUES"};
+        int depth = 0;
+        size_t begin = end;
+        for (size_t i = end; i-- > 0;) {
+            const SqlToken& token = m_tokens[i];
+            const QString text = token.text(m_sql);
+            if (text == QLatin1String(")") || text == QLatin1String("]")) {
+                ++depth;
+            } else if (text == QLatin1String("(") || text == QLatin1String("[")) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                const QString upper = text.toUpper();
+                if (token.kind == SqlToken::Word
+                    && (endsPattern(upper) || clauseWords.contains(upper)))
+                    break;
+                if (text == QLatin1String(",") || text == QLatin1String(";")
+                    || text == QLatin1String("=") || text == QLatin1String("<")
+                    || text == QLatin1String(">") || text == QLatin1String("!"))
+                    break;
+            }
+            begin = i;
+        }
+        while (begin < end && m_tokens[begin].kind == SqlToken::Blank)
+            ++begin;
+        return begin;
+    }
+
     // The embedded engine takes an empty value for smaller than any other, so it lists empty
     // values first in ascending order and last in descending order; PostgreSQL does the
     // opposite unless told. Each sort key of an ORDER BY gets its NULLS clause.
@@ -185,29 +275,29 @@ private:
         return end;
     }
 
-    bool nextWordIs(size_t from, const QString& word) const
+    // The index of the first token from `from` on that is not blank; the end when none is.
+    size_t nextWord(size_t from) const
     {
-        for (size_t i = from; i < m_tokens.size(); ++i) {
-            if (m_tokens[i].kind == SqlToken::Blank)
-                continue;
-            const SqlToken& token = m_tokens[i];
-            return token.text(m_sql).compare(word, Qt::CaseInsensitive) == 0;
-        }
-        return false;
+        while (from < m_tokens.size() && m_tokens[from].kind == SqlToken::Blank)
+            ++from;
+        return from;
     }
 
     const QString& m_sql;
     std::vector<SqlToken> m_tokens;
+    // Where each token's translation begins in the text made so far.
+    std::vector<qsizetype> m_outputAt;
 };
 
 } // namespace
 
 PostgresSqlText PostgresSqlText::translate(const QString& sql)
 {
-    // Without parameters, LIKE and ORDER BY a statement reads the same in both dialects.
+    // Without parameters, LIKE, ORDER BY and COLLATE a statement reads the same in both dialects.
     if (!sql.contains(QLatin1Char('?')) && !sql.contains(QLatin1Char(':'))
         && !sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)
-        && !sql.contains(QLatin1String("ORDER"), Qt::CaseInsensitive))
+        && !sql.contains(QLatin1String("ORDER"), Qt::CaseInsensitive)
+        && !sql.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
         return {sql, {}};
     return Translator(sql).run();
 }

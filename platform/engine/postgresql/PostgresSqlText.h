@@ -1,9 +1,10 @@
 #pragma once
 // A statement written for the embedded engine, made ready for PostgreSQL: named (":name") and
-// positional ("?") parameters become "$1", "$2", ...; LIKE compares letters of every script
-// case-insensitively and without an escape character, as the embedded engine's LIKE does,
-// whatever locale the server was set up with. String literals, quoted names and comments are
-// left as they are.
+// positional ("?") parameters become "$1", "$2", ...; LIKE folds both sides as the embedded
+// engine's LIKE does (simple Unicode case folding) and has no escape character unless the
+// statement names one, whatever locale the server was set up with; COLLATE RUSSIAN is the
+// server's ICU collation "ru-x-icu"; empty values sort as on the embedded engine. String
+// literals, quoted names and comments are left as they are.
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "PostgresStatement.h"
 
+#include "EngineMessages.h"
 #include "PostgresConnection.h"
 #include "PostgresMessages.h"
 
@@ -189,6 +190,9 @@ void PostgresStatement::bind(int index, const QVariant& value)
         const QString text = value.toString();
         if (text.isNull() && value.typeId() == QMetaType::QString)
             return;
+        // libpq sends a text up to its first character of code 0: the rest would be lost.
+        if (text.contains(QChar(0)))
+            throw EngineMessages::nulCharacterError();
         parameter.text = text.toUtf8();
         break;
     }

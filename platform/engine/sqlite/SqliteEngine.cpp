@@ -3,6 +3,7 @@
 #include "DatabaseCopy.h"
 #include "EngineMessages.h"
 #include "LikeFunction.h"
+#include "RussianCollation.h"
 #include "SqliteMessages.h"
 #include "SqliteSchema.h"
 #include "SqliteSnapshot.h"
@@ -87,6 +88,8 @@ SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyWait*
     run(db, "PRAGMA synchronous = FULL");
     if (const int likeRc = LikeFunction::install(db); likeRc != SQLITE_OK)
         throw SqliteMessages::lastError(db, likeRc);
+    if (const int collationRc = RussianCollation::install(db); collationRc != SQLITE_OK)
+        throw SqliteMessages::lastError(db, collationRc);
     m_db = guard.release();
 }
 

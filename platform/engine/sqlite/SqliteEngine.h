@@ -1,6 +1,7 @@
 #pragma once
 // The embedded engine: one SQLite database file, opened read-write (never created) and checked
-// at once to be a database, with foreign keys on, full synchronous writes and the Unicode LIKE.
+// at once to be a database, with foreign keys on, full synchronous writes, the Unicode LIKE and the
+// collation RUSSIAN.
 // Tools that must never change the file open it read-only instead; the whole-database work makes
 // new files through it.
 

@@ -135,6 +135,8 @@ void SqliteStatement::bind(int index, const QVariant& value)
             rc = sqlite3_bind_null(stmt, index);
             break;
         }
+        if (text.contains(QChar(0)))
+            throw EngineMessages::nulCharacterError();
         const QByteArray utf8 = text.toUtf8();
         rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
                                  SQLITE_TRANSIENT, SQLITE_UTF8);
