@@ -4,9 +4,14 @@
 
 bool BusyWait::mayWait()
 {
+    if (m_off)
+        return false;
     if (m_action != UserAction::current()) {
         m_action = UserAction::current();
-        m_waitedMs = 0;
+        m_deadline = QDeadlineTimer(timeoutMs, Qt::PreciseTimer);
     }
-    return !m_off && m_waitedMs < timeoutMs;
+    if (m_deadline.hasExpired())
+        return false;
+    UserAction::waiting();
+    return true;
 }

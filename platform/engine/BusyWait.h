@@ -1,15 +1,17 @@
 #pragma once
 // How long an engine waits for another connection that holds what a statement needs: at most
-// the time-out in all within one user action (see UserAction), so that one action never freezes
-// the window twice, and not at all while a BusyWait::Off lives.
+// the time-out in all within one user action (see UserAction), counted on the clock from the
+// action's first wait, so that one action never freezes the window longer than that, and not at
+// all while a BusyWait::Off lives.
+
+#include <QDeadlineTimer>
 
 class BusyWait {
 public:
     static constexpr int timeoutMs = 3000;
 
-    // Whether to wait some more now; the caller then reports how long it waited.
+    // Whether to wait some more now; each true is counted as a wait (UserAction::waiting).
     bool mayWait();
-    void waited(int ms) { m_waitedMs += ms; }
 
     // While it lives, a busy database fails at once instead of being waited for.
     class Off {
@@ -27,5 +29,5 @@ public:
 private:
     bool m_off = false;
     unsigned m_action = ~0u;
-    int m_waitedMs = 0;
+    QDeadlineTimer m_deadline;
 };

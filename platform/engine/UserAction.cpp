@@ -3,6 +3,7 @@
 namespace {
 
 unsigned g_action = 0;
+unsigned g_waits = 0;
 
 } // namespace
 
@@ -16,6 +17,16 @@ void begin()
 unsigned current()
 {
     return g_action;
+}
+
+void waiting()
+{
+    ++g_waits;
+}
+
+unsigned waits()
+{
+    return g_waits;
 }
 
 } // namespace UserAction

@@ -26,12 +26,23 @@ TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv
 
 bool TQtApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Only the events that the main loop takes from its queue: an event that a handler sends
+    // on, or that a box's own loop takes, is part of that handler's work.
+    const bool fromTheLoop = m_depth == 0;
+    if (fromTheLoop && m_staleInput.drops(event))
+        return true;
     if (startsAnAction(event->type()))
         UserAction::begin();
+    const unsigned waitsBefore = UserAction::waits();
+    bool handled = false;
+    ++m_depth;
     try {
-        return QApplication::notify(receiver, event);
+        handled = QApplication::notify(receiver, event);
     } catch (...) {
         ErrorDisplay::showCurrent();
-        return false;
     }
+    --m_depth;
+    if (fromTheLoop && UserAction::waits() != waitsBefore)
+        m_staleInput.dropQueued();
+    return handled;
 }

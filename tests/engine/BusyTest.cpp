@@ -1,10 +1,15 @@
 // Two copies of the program on one file: a save waits while the other copy writes, and gives up
-// with a clear message only when the other copy keeps the file locked past the busy timeout.
+// with a clear message only when the other copy keeps the file locked past the busy timeout,
+// counted on the clock, once per user action. On a server a save held up by another session's
+// lock gives up after the same time.
 
 #include "BothEnginesFixture.h"
+#include "BusyWait.h"
 #include "EngineError.h"
+#include "UserAction.h"
 
 #include <chrono>
+#include <future>
 #include <sqlite3.h>
 #include <thread>
 
@@ -12,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+const milliseconds kTimeout(BusyWait::timeoutMs);
+// How late a busy box may come: the time-out and one second.
+const milliseconds kDue = kTimeout + milliseconds(1000);
 
 class BusyTest : public SqliteFixture {
 protected:
@@ -71,6 +80,39 @@ TEST_F(BusyTest, SaveGivesUpAfterTheTimeoutSayingAnotherCopyIsWriting)
               m_renamed[1].toString());
 }
 
+// The application starts an action per key or click and drops the input of a wait; the engine
+// gives each action one wait in all and tells each wait it begins.
+TEST_F(BusyTest, OneActionWaitsOnceInAll)
+{
+    const auto save = [&] {
+        const unsigned waitsBefore = UserAction::waits();
+        const Clock::time_point start = Clock::now();
+        try {
+            m_connection.updateRow(m_teachers.columns, m_teachers.rows[0], m_renamed);
+            ADD_FAILURE() << "saved while the file was locked";
+        } catch (const EEngineError& error) {
+            EXPECT_EQ(error.kind(), EEngineError::Kind::busy) << error.message().toStdString();
+        }
+        return std::pair(Clock::now() - start, UserAction::waits() != waitsBefore);
+    };
+
+    UserAction::begin();
+    const auto [first, firstWaited] = save();
+    EXPECT_GE(first, kTimeout - milliseconds(50));
+    EXPECT_LE(first, kDue);
+    EXPECT_TRUE(firstWaited);
+
+    const auto [again, againWaited] = save();
+    EXPECT_LT(again, milliseconds(500)) << "the same action waited twice";
+    EXPECT_FALSE(againWaited);
+
+    UserAction::begin();
+    const auto [next, nextWaited] = save();
+    EXPECT_GE(next, kTimeout - milliseconds(50));
+    EXPECT_TRUE(nextWaited);
+    m_db.exec("COMMIT");
+}
+
 // Reading needs no write lock: the teacher list opens while the other copy is writing.
 TEST_F(BusyTest, ReadsGoOnWhileAnotherCopyWrites)
 {
@@ -79,5 +121,65 @@ TEST_F(BusyTest, ReadsGoOnWhileAnotherCopyWrites)
     EXPECT_LT(Clock::now() - start, milliseconds(1000));
     m_db.exec("COMMIT");
 }
+
+// Another program holds what a save needs, on either engine: the save gives up within the
+// time-out and one second, as busy, in Russian, and goes through once the other is done.
+class HeldRowTest : public BothEnginesFixture, public ::testing::WithParamInterface<EngineKind> {
+protected:
+    HeldRowTest() : BothEnginesFixture(GetParam()) {}
+
+    void SetUp() override
+    {
+        m_teachers = read("SELECT * FROM Преподаватель");
+        m_renamed = m_teachers.rows[0];
+        m_renamed[1] = QStringLiteral("Иванов Пётр Семёнович");
+        if (m_kind == EngineKind::Sqlite) {
+            m_db.exec("BEGIN IMMEDIATE");
+            return;
+        }
+        m_db.exec("BEGIN");
+        m_db.exec("UPDATE Преподаватель SET ФИО = ФИО WHERE Код = ?", {m_teacher});
+    }
+
+    ResultSet m_teachers;
+    RowValues m_renamed;
+};
+
+TEST_P(HeldRowTest, SaveGivesUpWithinTheTimeoutAndOneSecond)
+{
+    // Should the save wait on without end, the other program lets go after a while, so the test
+    // fails rather than hangs.
+    std::promise<void> saveEnded;
+    std::thread other([&, ended = saveEnded.get_future()] {
+        if (ended.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+            m_db.exec("COMMIT");
+    });
+    UserAction::begin();
+    const Clock::time_point start = Clock::now();
+    try {
+        m_connection.updateRow(m_teachers.columns, m_teachers.rows[0], m_renamed);
+        ADD_FAILURE() << "saved while another program held the row";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.kind(), EEngineError::Kind::busy) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("другая копия программы")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Повторите попытку")))
+            << error.message().toStdString();
+    }
+    const auto waited = Clock::now() - start;
+    saveEnded.set_value();
+    other.join();
+    EXPECT_GE(waited, kTimeout - milliseconds(50));
+    EXPECT_LE(waited, kDue);
+
+    m_db.exec("COMMIT");
+    UserAction::begin();
+    m_connection.updateRow(m_teachers.columns, m_teachers.rows[0], m_renamed);
+    EXPECT_EQ(m_db.scalar("SELECT ФИО FROM Преподаватель WHERE Код = ?", {m_teacher}).toString(),
+              m_renamed[1].toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, HeldRowTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
 
 } // namespace

@@ -165,11 +165,12 @@ QString XvfbDisplay::pressKeys(WindowId window, const QStringList& keys) const
 
 QString XvfbDisplay::click(WindowId window, int x, int y) const
 {
+    // No --sync: it waits for the pointer to move, which it never does when it is there already
+    // (a second click on the same place); the server takes the move before the click anyway.
     const ToolRun clicked =
         run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-             QString::number(window), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     return clicked.problem;
 }
 

@@ -1,5 +1,6 @@
 #include "PostgresConnection.h"
 
+#include "BusyWait.h"
 #include "PostgresMessages.h"
 
 #include <libpq-fe.h>
@@ -61,6 +62,13 @@ void PostgresConnection::open()
     if (PQsetClientEncoding(conn.get(), "UTF8") != 0)
         throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
+    // A statement held up by another session's lock waits no longer than a busy file would.
+    const QByteArray lockTimeout = "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs);
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), lockTimeout),
+                                                             PQclear);
+    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
+        throw PostgresMessages::statementError(conn.get(), set.get(),
+                                               QString::fromLatin1(lockTimeout));
     m_catalog.clear();
     m_conn = std::move(conn);
 }

@@ -195,8 +195,11 @@ EEngineError statementError(pg_conn* conn, const pg_result* result, const QStrin
                                    "Повторите действие, когда сервер снова будет запущен")
                         .arg(placeOf(conn)),
                     Kind::connectionLost, state, primary);
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01")
-        || state == QLatin1String("55P03"))
+    if (state == QLatin1String("55P03"))
+        return make(QStringLiteral("Данные заняты: другая копия программы или другой пользователь "
+                                   "сервера сейчас изменяет их. Повторите попытку"),
+                    Kind::busy, state, primary);
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
         return make(
             QStringLiteral("Строка сейчас занята другой копией программы. Повторите попытку"),
             Kind::busy, state, primary);

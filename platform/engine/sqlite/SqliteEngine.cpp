@@ -99,7 +99,7 @@ int SqliteEngine::waitWhileBusy(void* busyWait, int)
     if (!wait->mayWait())
         return 0;
     constexpr int stepMs = 10;
-    wait->waited(sqlite3_sleep(stepMs));
+    sqlite3_sleep(stepMs);
     return 1;
 }
 
