@@ -106,6 +106,7 @@ const std::vector<JoinLink>& TADOQuery::links() const
 void TADOQuery::closeCursor()
 {
     m_savedJoined.clear();
+    m_deleteInDoubt.reset();
 }
 
 void TADOQuery::writeInsert(const RowValues& original, RowValues& row)
@@ -171,8 +172,28 @@ void TADOQuery::editDropped()
 void TADOQuery::writeDelete(const RowValues& original)
 {
     const std::vector<ColumnInfo>& described = columns();
-    Connection->rowWriter(described, links())
-        .remove(columnValues(original, described.size()), referencesTo(original));
+    EngineRowWriter writer = Connection->rowWriter(described, links());
+    const RowValues row = columnValues(original, described.size());
+    if (deletedEarlier(row, writer.tables().keyColumn()))
+        return;
+    try {
+        writer.remove(row, referencesTo(original));
+    } catch (const EEngineError&) {
+        if (writer.unsettled())
+            m_deleteInDoubt = writer.unsettled();
+        throw;
+    }
+}
+
+bool TADOQuery::deletedEarlier(const RowValues& row, size_t keyColumn)
+{
+    if (!m_deleteInDoubt || !sameValue(m_deleteInDoubt->stored[keyColumn], row[keyColumn])) {
+        m_deleteInDoubt.reset();
+        return false;
+    }
+    const bool deleted = Connection->engine()->committed(m_deleteInDoubt->transaction);
+    m_deleteInDoubt.reset();
+    return deleted;
 }
 
 void TADOQuery::afterWrite(EngineRowWriter& writer, RowValues& row,

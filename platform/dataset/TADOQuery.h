@@ -57,6 +57,9 @@ private:
     // becomes what the row's next write starts from. Throws Kind::commitInDoubt while the
     // server still cannot tell.
     void settleLostSave();
+    // Whether a delete of `row` whose commit's answer was lost is now known to have happened.
+    // Throws Kind::commitInDoubt while the server still cannot tell.
+    bool deletedEarlier(const RowValues& row, size_t keyColumn);
     // Rows of other queries' tables that refer to `row` through their lookup fields: a row so
     // referred to is not deleted, whatever the file declares.
     std::vector<RowReference> referencesTo(const RowValues& row) const;
@@ -82,4 +85,6 @@ private:
     // row as the ones known to have committed stored it.
     std::optional<UnsettledWrite> m_inDoubt;
     std::optional<UnsettledWrite> m_storedUnposted;
+    // A delete whose commit's answer was lost, in doubt until the server tells.
+    std::optional<UnsettledWrite> m_deleteInDoubt;
 };

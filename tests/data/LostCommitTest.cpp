@@ -1,11 +1,11 @@
-// A save on the server whose connection breaks around its commit, through a relay that cuts the
-// connection at that moment: right after the server answered the commit (it is stored, the
-// program never hears), or right before the commit reaches the server (nothing is stored). The
-// program asks the server what became of the save instead of guessing: a stored row counts as
-// saved, with no message; a row not stored keeps the typed values and says so; while the
-// server cannot be asked, the message says the save may or may not have happened and the retry
-// asks first. In every case the row ends up stored exactly once, as typed, and is never taken
-// for another user's change.
+// A save (or a delete) on the server whose connection breaks around its commit, through a relay
+// that cuts the connection at that moment: right after the server answered the commit (it is
+// stored, the program never hears), or right before the commit reaches the server (nothing is
+// stored). The program asks the server what became of the save instead of guessing: a stored
+// row counts as saved, with no message; a row not stored keeps the typed values and says so;
+// while the server cannot be asked, the message says the save may or may not have happened and
+// the retry asks first. In every case the row ends up stored exactly once, as typed, and is
+// never taken for another user's change.
 
 #include "CurrentDir.h"
 #include "DatabaseSettings.h"
@@ -222,6 +222,36 @@ const LostCommitCase lostCommitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, LostCommitTest, ::testing::ValuesIn(lostCommitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A delete whose answer was lost is settled the same way: a row deleted is gone without a
+// message, and a retry while it was in doubt is not refused as another user's change.
+class LostDeleteTest : public LostCommitTest {};
+
+TEST_P(LostDeleteTest, RowIsGoneOnceAndNotTakenForAnotherUsersChange)
+{
+    m_proxy.cutAfterNextCommit();
+    m_proxy.setReachable(GetParam().cut == Cut::afterCommit);
+    try {
+        m_module->Tarvelo->Delete();
+        EXPECT_EQ(GetParam().cut, Cut::afterCommit) << "told as deleted";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt) << error.message().toStdString();
+        EXPECT_EQ(m_module->Tarvelo->recordCount(), 1);
+        m_proxy.setReachable(true);
+        m_module->Tarvelo->Delete(); // the user's retry
+    }
+    EXPECT_EQ(m_proxy.cuts(), 1);
+    EXPECT_EQ(m_module->Tarvelo->recordCount(), 0);
+    EXPECT_TRUE(stored().empty());
+}
+
+const LostCommitCase lostDeleteCases[] = {
+    {"AnswerLost", Save::changedLoadRow, Cut::afterCommit},
+    {"AnswerLostServerAway", Save::changedLoadRow, Cut::afterCommitOutOfReach},
+};
+
+INSTANTIATE_TEST_SUITE_P(Server, LostDeleteTest, ::testing::ValuesIn(lostDeleteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const LostCommitCase inDoubtCases[] = {
