@@ -10,6 +10,7 @@
 #include "CurrentDir.h"
 #include "DatabaseSettings.h"
 #include "EngineError.h"
+#include "PostgresServer.h"
 #include "RecordingDialogs.h"
 #include "SocketProxy.h"
 #include "StartedModule.h"
@@ -35,6 +36,7 @@ struct LostCommitCase {
     const char* name;
     Save save;
     Cut cut;
+    bool restartFirst = false; // the server restarts before the save: it reconnects first
 };
 
 void PrintTo(const LostCommitCase& test, std::ostream* out)
@@ -136,6 +138,8 @@ TEST_P(LostCommitTest, RowIsStoredOnceAsTypedAndShownAsStored)
     const bool newRow = GetParam().save == Save::newTeacher;
     const TDataSetState editing = newRow ? TDataSetState::dsInsert : TDataSetState::dsEdit;
     type(QStringLiteral("Петров Пётр"), 31);
+    if (GetParam().restartFirst)
+        PostgresServer::shared().restart();
     if (GetParam().cut == Cut::beforeCommit) {
         m_proxy.cutBeforeNextCommit();
     } else {
@@ -219,6 +223,8 @@ const LostCommitCase lostCommitCases[] = {
     {"ChangedRowAnswerLostServerAway", Save::changedLoadRow, Cut::afterCommitOutOfReach},
     {"NewRowCommitLost", Save::newTeacher, Cut::beforeCommit},
     {"ChangedRowCommitLost", Save::changedLoadRow, Cut::beforeCommit},
+    {"NewRowAnswerLostAfterRestart", Save::newTeacher, Cut::afterCommit, true},
+    {"ChangedRowAnswerLostAfterRestart", Save::changedLoadRow, Cut::afterCommit, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, LostCommitTest, ::testing::ValuesIn(lostCommitCases),

@@ -69,7 +69,10 @@ void PostgresConnection::close()
 {
     m_conn.reset();
     m_catalog.clear();
-    m_transaction = Transaction::none;
+    // A transaction begun goes with its connection; one waiting for its first statement still
+    // begins with it on the next.
+    if (m_transaction == Transaction::open)
+        m_transaction = Transaction::none;
 }
 
 pg_conn* PostgresConnection::handle()

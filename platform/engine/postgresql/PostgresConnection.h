@@ -68,8 +68,6 @@ private:
     pg_result* runFirstInTransaction(pg_conn* conn, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
-    // Ends the open transaction with `command` on the connection as it is.
-    bool endTransaction(const char* command);
 
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
