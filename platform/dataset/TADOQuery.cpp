@@ -1,10 +1,12 @@
 #include "TADOQuery.h"
 
+#include "EngineError.h"
 #include "Exception.h"
 #include "TADOConnection.h"
 #include "TField.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -104,37 +106,98 @@ const std::vector<JoinLink>& TADOQuery::links() const
 void TADOQuery::closeCursor()
 {
     m_savedJoined.clear();
+    m_deleteInDoubt.reset();
 }
 
 void TADOQuery::writeInsert(const RowValues& original, RowValues& row)
 {
-    const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, links());
-    const RowValues current = columnValues(row, described.size());
-    const qint64 key = writer.insert(
-        latestSaved(writer.tables(), columnValues(original, described.size()), current), current);
-    row[writer.tables().keyColumn()] = key;
-    afterWrite(writer, row);
+    writeRow(original, row, true);
 }
 
 void TADOQuery::writeUpdate(const RowValues& original, RowValues& row)
 {
+    writeRow(original, row, false);
+}
+
+void TADOQuery::writeRow(const RowValues& original, RowValues& row, bool isNew)
+{
     const std::vector<ColumnInfo>& described = columns();
     EngineRowWriter writer = Connection->rowWriter(described, links());
-    const RowValues current = columnValues(row, described.size());
-    writer.update(latestSaved(writer.tables(), columnValues(original, described.size()), current),
-                  current);
-    afterWrite(writer, row);
+    settleLostSave();
+    const size_t key = writer.tables().keyColumn();
+    RowValues current = columnValues(row, described.size());
+    try {
+        if (m_storedUnposted) {
+            current[key] = m_storedUnposted->stored[key];
+            writer.update(m_storedUnposted->stored, current);
+        } else if (isNew) {
+            current[key] = writer.insert(
+                latestSaved(writer.tables(), columnValues(original, described.size()), current),
+                current);
+        } else {
+            writer.update(
+                latestSaved(writer.tables(), columnValues(original, described.size()), current),
+                current);
+        }
+    } catch (const EEngineError&) {
+        if (writer.unsettled())
+            m_inDoubt = writer.unsettled();
+        throw;
+    }
+    row[key] = current[key];
+    const std::optional<UnsettledWrite> earlier = std::exchange(m_storedUnposted, std::nullopt);
+    afterWrite(writer, row, earlier ? earlier->changes : std::vector<StoredRowChange>());
+}
+
+void TADOQuery::settleLostSave()
+{
+    if (!m_inDoubt)
+        return;
+    if (Connection->engine()->committed(m_inDoubt->transaction)) {
+        std::vector<StoredRowChange> changes;
+        if (m_storedUnposted)
+            changes = m_storedUnposted->changes;
+        changes.insert(changes.end(), m_inDoubt->changes.begin(), m_inDoubt->changes.end());
+        m_storedUnposted = UnsettledWrite{m_inDoubt->transaction, m_inDoubt->stored, changes};
+    }
+    m_inDoubt.reset();
+}
+
+void TADOQuery::editDropped()
+{
+    m_inDoubt.reset();
+    m_storedUnposted.reset();
 }
 
 void TADOQuery::writeDelete(const RowValues& original)
 {
     const std::vector<ColumnInfo>& described = columns();
-    Connection->rowWriter(described, links())
-        .remove(columnValues(original, described.size()), referencesTo(original));
+    EngineRowWriter writer = Connection->rowWriter(described, links());
+    const RowValues row = columnValues(original, described.size());
+    if (deletedEarlier(row, writer.tables().keyColumn()))
+        return;
+    try {
+        writer.remove(row, referencesTo(original));
+    } catch (const EEngineError&) {
+        if (writer.unsettled())
+            m_deleteInDoubt = writer.unsettled();
+        throw;
+    }
 }
 
-void TADOQuery::afterWrite(EngineRowWriter& writer, RowValues& row)
+bool TADOQuery::deletedEarlier(const RowValues& row, size_t keyColumn)
+{
+    if (!m_deleteInDoubt || !sameValue(m_deleteInDoubt->stored[keyColumn], row[keyColumn])) {
+        m_deleteInDoubt.reset();
+        return false;
+    }
+    const bool deleted = Connection->engine()->committed(m_deleteInDoubt->transaction);
+    m_deleteInDoubt.reset();
+    return deleted;
+}
+
+void TADOQuery::afterWrite(EngineRowWriter& writer, RowValues& row,
+                           const std::vector<StoredRowChange>& earlier)
 {
     // The save is done: a failed read-back only leaves the row as written.
     try {
@@ -143,8 +206,10 @@ void TADOQuery::afterWrite(EngineRowWriter& writer, RowValues& row)
         std::copy(stored.begin(), stored.end(), row.begin());
         forgetSaved(writer.tables(), row);
     } catch (const Exception&) {}
-    Connection->announce(writer.changes(), this);
-    storedRowsChanged(writer.changes(), true);
+    std::vector<StoredRowChange> changes = earlier;
+    changes.insert(changes.end(), writer.changes().begin(), writer.changes().end());
+    Connection->announce(changes, this);
+    storedRowsChanged(changes, true);
 }
 
 void TADOQuery::dataFieldWritten(const TField* field, RowValues& row, RowValues& original)

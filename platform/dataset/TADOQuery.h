@@ -45,17 +45,31 @@ protected:
     void writeInsert(const RowValues& original, RowValues& row) override;
     void writeUpdate(const RowValues& original, RowValues& row) override;
     void writeDelete(const RowValues& original) override;
+    void editDropped() override;
     void dataFieldWritten(const TField* field, RowValues& row, RowValues& original) override;
 
 private:
+    // Writes the row in hand: a new row inserted, a read one updated; when an earlier save of
+    // it committed though its answer was lost, only what was typed since is written, onto
+    // what that save stored.
+    void writeRow(const RowValues& original, RowValues& row, bool isNew);
+    // Asks what became of a save of the row in hand that was left in doubt; one that committed
+    // becomes what the row's next write starts from. Throws Kind::commitInDoubt while the
+    // server still cannot tell.
+    void settleLostSave();
+    // Whether a delete of `row` whose commit's answer was lost is now known to have happened.
+    // Throws Kind::commitInDoubt while the server still cannot tell.
+    bool deletedEarlier(const RowValues& row, size_t keyColumn);
     // Rows of other queries' tables that refer to `row` through their lookup fields: a row so
     // referred to is not deleted, whatever the file declares.
     std::vector<RowReference> referencesTo(const RowValues& row) const;
     // `original` with the values this program has saved into joined rows since they were read.
     RowValues latestSaved(const ResultTables& tables, RowValues original,
                           const RowValues& current) const;
-    // After a save: the row as stored, and the news for the other queries.
-    void afterWrite(EngineRowWriter& writer, RowValues& row);
+    // After a save: the row as stored, and the news for the other queries (`earlier`: what a
+    // save of the row whose answer was lost changed).
+    void afterWrite(EngineRowWriter& writer, RowValues& row,
+                    const std::vector<StoredRowChange>& earlier = {});
     // Values of joined rows read anew replace what this program saved into them.
     void forgetSaved(const ResultTables& tables, const RowValues& row);
 
@@ -67,4 +81,10 @@ private:
     mutable std::optional<std::vector<JoinLink>> m_links;
     // table (lower case) → key → column (lower case) → value saved by another query.
     QHash<QString, QHash<QString, QHash<QString, QVariant>>> m_savedJoined;
+    // Saves of the row in hand whose commit's answer was lost: the one still in doubt, and the
+    // row as the ones known to have committed stored it.
+    std::optional<UnsettledWrite> m_inDoubt;
+    std::optional<UnsettledWrite> m_storedUnposted;
+    // A delete whose commit's answer was lost, in doubt until the server tells.
+    std::optional<UnsettledWrite> m_deleteInDoubt;
 };

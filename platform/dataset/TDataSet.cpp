@@ -130,6 +130,8 @@ void TDataSet::close()
     ++m_openGeneration;
     if (!active())
         return;
+    if (editing())
+        editDropped();
     closeCursor();
     m_rows.clear();
     m_calculated.clear();
@@ -290,6 +292,7 @@ void TDataSet::cancel()
 {
     if (!editing())
         return;
+    editDropped();
     if (m_state == TDataSetState::dsInsert) {
         const int row = m_current;
         m_rows.erase(static_cast<size_t>(row));
@@ -328,6 +331,8 @@ void TDataSet::Delete()
     const int row = m_current;
     writeDelete(m_state == TDataSetState::dsEdit ? m_original
                                                  : m_rows.row(static_cast<size_t>(row)));
+    if (editing())
+        editDropped();
     m_rows.erase(static_cast<size_t>(row));
     m_calculated.erase(m_calculated.begin() + row);
     m_edit.clear();

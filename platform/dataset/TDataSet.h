@@ -118,6 +118,8 @@ protected:
     virtual void writeInsert(const RowValues& original, RowValues& row) = 0;
     virtual void writeUpdate(const RowValues& original, RowValues& row) = 0;
     virtual void writeDelete(const RowValues& original) = 0;
+    // The row in hand was given up without being saved: cancelled, deleted or closed.
+    virtual void editDropped() {}
     // A data field of the row in hand was written: lets the subclass bring the values that
     // depend on it up to date in the row and in what counts as read. May throw; the write
     // then does not happen.

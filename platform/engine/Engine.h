@@ -21,8 +21,19 @@ public:
     // A write transaction, its locks taken at once; rollBack never throws.
     virtual bool inTransaction() = 0;
     virtual void begin() = 0;
+    // A commit whose answer does not arrive (the connection to a server broke) is settled by
+    // asking what became of the transaction: committed, commit() returns; not committed, it
+    // throws saying that nothing was saved; with the server out of reach it throws
+    // Kind::commitInDoubt, and lostTransaction() then names the transaction to ask about later.
     virtual void commit() = 0;
     virtual void rollBack() noexcept = 0;
+    // Whether a commit's answer can be lost on its way (a server): a write is then run in a
+    // transaction of its own even when it is one statement, so that its commit can be settled.
+    virtual bool commitCanBeLost() const = 0;
+    // The transaction of the last commit thrown as Kind::commitInDoubt.
+    virtual QString lostTransaction() const = 0;
+    // Whether that transaction committed; throws Kind::commitInDoubt while that cannot be told.
+    virtual bool committed(const QString& transaction) = 0;
 
     // The error to show for a write of `values` into `columns` of `table` that a foreign key
     // refused (`error`): it names the table whose row is missing where the engine can tell.

@@ -24,6 +24,7 @@ public:
         damagedFile, // the database's own structure is damaged
         accessDenied, // the user may not do this, or the login was refused
         connectionLost, // the connection to the server broke
+        commitInDoubt, // a commit's answer was lost and the server cannot be asked about it
         other,
     };
 

@@ -142,18 +142,16 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
                 QStringLiteral("Ядро базы данных не вернуло ключ новой строки"));
         key = returned.front().front().toLongLong();
         keepReturned(stored, RowValues(returned.front().begin() + 1, returned.front().end()));
+        m_changes.push_back(StoredRowChange{m_table, m_columns[m_keyColumn].baseColumn, key, names,
+                                            written, false});
         for (const TableUpdate& update : joined)
             runUpdate(update);
     };
-    if (joined.empty() || m_engine.inTransaction()) {
-        write();
-    } else {
-        WriteTransaction transaction(m_engine);
-        write();
-        transaction.commit();
-    }
-    m_changes.insert(m_changes.begin(), StoredRowChange{m_table, m_columns[m_keyColumn].baseColumn,
-                                                        key, names, written, false});
+    run(!joined.empty(), write, [&] {
+        RowValues row = current;
+        row[m_keyColumn] = key;
+        return row;
+    });
     return key;
 }
 
@@ -169,15 +167,13 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
         else
             addJoinedRowConditions(update, original, current);
     }
-    if (updates.size() == 1 || m_engine.inTransaction()) {
-        for (const TableUpdate& update : updates)
-            runUpdate(update);
-        return;
-    }
-    WriteTransaction transaction(m_engine);
-    for (const TableUpdate& update : updates)
-        runUpdate(update);
-    transaction.commit();
+    run(
+        updates.size() > 1,
+        [&] {
+            for (const TableUpdate& update : updates)
+                runUpdate(update);
+        },
+        [&] { return current; });
 }
 
 void EngineRowWriter::remove(const RowValues& original, const std::vector<RowReference>& references)
@@ -217,13 +213,31 @@ void EngineRowWriter::remove(const RowValues& original, const std::vector<RowRef
             throw EngineMessages::conflictError();
     };
     // The check and the delete see the same file: no referring row can arrive in between.
-    if (references.empty() || m_engine.inTransaction()) {
+    run(!references.empty(), work, [&] { return original; });
+}
+
+void EngineRowWriter::run(bool together, const std::function<void()>& work,
+                          const std::function<RowValues()>& written)
+{
+    m_unsettled.reset();
+    if (m_engine.inTransaction() || (!together && !m_engine.commitCanBeLost())) {
         work();
         return;
     }
     WriteTransaction transaction(m_engine);
     work();
-    transaction.commit();
+    try {
+        transaction.commit();
+    } catch (const EEngineError& error) {
+        if (error.kind() == EEngineError::Kind::commitInDoubt) {
+            RowValues stored = written();
+            for (size_t i = 0; i < m_returned.size() && i < stored.size(); ++i)
+                if (m_isReturned[i])
+                    stored[i] = m_returned[i];
+            m_unsettled = UnsettledWrite{m_engine.lostTransaction(), std::move(stored), m_changes};
+        }
+        throw;
+    }
 }
 
 void EngineRowWriter::readBack(RowValues& row) const

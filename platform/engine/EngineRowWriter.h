@@ -11,6 +11,8 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class Engine;
@@ -24,6 +26,15 @@ struct StoredRowChange {
     QStringList columns;
     QVariantList values;
     bool throughJoin = false; // a joined table's row, written with the query's own row
+};
+
+// A write whose commit's answer was lost while the engine could not tell what became of it:
+// the transaction to ask about later (Engine::committed), and, should it have committed, the
+// row as it stored it and the stored rows it changed.
+struct UnsettledWrite {
+    QString transaction;
+    RowValues stored; // the result's columns, the key of a new row included
+    std::vector<StoredRowChange> changes;
 };
 
 // Rows of `table` whose `column` holds `value` refer to the row about to be deleted.
@@ -56,6 +67,8 @@ public:
     std::vector<size_t> readLinked(size_t linkColumn, RowValues& row) const;
     // The stored rows that the last insert or update changed.
     const std::vector<StoredRowChange>& changes() const { return m_changes; }
+    // The last write, when it failed as Kind::commitInDoubt.
+    const std::optional<UnsettledWrite>& unsettled() const { return m_unsettled; }
     const ResultTables& tables() const { return m_tables; }
 
 private:
@@ -96,6 +109,11 @@ private:
     bool copyReturned(const QString& table, RowValues& row) const;
     // Starts a write with nothing changed or returned yet.
     void forgetWrite();
+    // Runs `work`, in a transaction of its own when it writes `together` or the engine can only
+    // settle a commit so; a commit left in doubt is kept as unsettled(), with `written` (the row
+    // as written, once `work` has run) and what the statements returned as the row it stored.
+    void run(bool together, const std::function<void()>& work,
+             const std::function<RowValues()>& written);
     // Reads `table`'s columns in the result from its row where `column` = `value`.
     void readRow(const QString& table, const QString& column, const QVariant& value,
                  RowValues& row) const;
@@ -112,4 +130,5 @@ private:
     RowValues m_returned;
     std::vector<bool> m_isReturned;
     QStringList m_returnedTables;
+    std::optional<UnsettledWrite> m_unsettled;
 };

@@ -77,6 +77,10 @@ void PostgresConnection::close()
 {
     m_conn.reset();
     m_catalog.clear();
+    // A transaction begun goes with its connection; one waiting for its first statement still
+    // begins with it on the next.
+    if (m_transaction == Transaction::open)
+        m_transaction = Transaction::none;
 }
 
 pg_conn* PostgresConnection::handle()
@@ -91,8 +95,14 @@ pg_conn* PostgresConnection::handle()
             if (PQconsumeInput(m_conn.get()) == 0)
                 break;
         }
-        if (PQstatus(m_conn.get()) == CONNECTION_BAD)
+        if (PQstatus(m_conn.get()) == CONNECTION_BAD) {
+            const bool transactionLost = m_transaction == Transaction::open;
+            const EEngineError lost =
+                PostgresMessages::statementError(m_conn.get(), nullptr, QString());
             close();
+            if (transactionLost)
+                throw lost;
+        }
     }
     open();
     return m_conn.get();
@@ -106,6 +116,95 @@ void PostgresConnection::executeScript(const QString& sql)
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw PostgresMessages::statementError(conn, result.get(), sql);
+}
+
+pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsigned* types,
+                                   const char* const* values, const int* lengths,
+                                   const int* formats)
+{
+    pg_conn* conn = handle();
+    if (m_transaction == Transaction::waiting)
+        return runFirstInTransaction(conn, text, count, types, values, lengths, formats);
+    return PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+}
+
+pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteArray& text,
+                                                     int count, const unsigned* types,
+                                                     const char* const* values, const int* lengths,
+                                                     const int* formats)
+{
+    m_transactionId.clear();
+    if (!PQenterPipelineMode(conn))
+        return nullptr;
+    const bool queued =
+        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
+        && PQsendQueryParams(conn, "SELECT txid_current()", 0, nullptr, nullptr, nullptr, nullptr,
+                             0)
+        && PQsendQueryParams(conn, text.constData(), count, types, values, lengths, formats, 0)
+        && PQpipelineSync(conn);
+    // The first result of each of the three, in order; every result up to the pipeline's end
+    // is read, so the connection leaves the pipeline clean.
+    std::unique_ptr<pg_result, void (*)(pg_result*)> results[3] = {
+        {nullptr, PQclear}, {nullptr, PQclear}, {nullptr, PQclear}};
+    size_t statement = 0;
+    for (bool end = !queued; !end;) {
+        pg_result* result = PQgetResult(conn);
+        if (!result) {
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            ++statement; // the end of one statement's results
+            continue;
+        }
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            end = true;
+        } else if (statement < 3 && !results[statement]) {
+            results[statement].reset(result);
+        } else {
+            PQclear(result);
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
+        m_transaction = Transaction::none;
+        return results[0].release();
+    }
+    m_transaction = Transaction::open;
+    if (PQresultStatus(results[1].get()) == PGRES_TUPLES_OK && PQntuples(results[1].get()) == 1)
+        m_transactionId = QString::fromUtf8(PQgetvalue(results[1].get(), 0, 0));
+    else
+        return results[1].release();
+    return results[2].release();
+}
+
+void PostgresConnection::beginWithNextStatement()
+{
+    m_transaction = Transaction::waiting;
+    m_transactionId.clear();
+}
+
+PostgresConnection::CommitAnswer PostgresConnection::commit()
+{
+    if (m_transaction != Transaction::open || !m_conn) {
+        m_transaction = Transaction::none; // a transaction that never began has nothing to commit
+        return CommitAnswer::received;
+    }
+    m_transaction = Transaction::none;
+    pg_conn* conn = m_conn.get();
+    std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        return CommitAnswer::received;
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return CommitAnswer::lost;
+    throw PostgresMessages::statementError(conn, result.get(), QStringLiteral("COMMIT"));
+}
+
+void PostgresConnection::rollBack() noexcept
+{
+    const bool open = m_transaction == Transaction::open;
+    m_transaction = Transaction::none;
+    if (open && m_conn)
+        PQclear(PQexec(m_conn.get(), "ROLLBACK"));
 }
 
 bool PostgresConnection::namesPassword(const QString& conninfo)

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 class PostgresConnection {
 public:
@@ -32,6 +33,27 @@ public:
     pg_conn* currentHandle() const { return m_conn.get(); }
     // Runs several statements without parameters at once, e.g. a schema; throws EEngineError.
     void executeScript(const QString& sql);
+    // Runs one statement with parameters, as PQexecParams does; the caller owns the result,
+    // which is null when nothing came back. A transaction waiting for its first statement
+    // (beginWithNextStatement) is begun in the same round trip. Throws EEngineError when the
+    // server cannot be reached.
+    pg_result* run(const QByteArray& text, int count, const unsigned* types,
+                   const char* const* values, const int* lengths, const int* formats);
+
+    // A write transaction: begun together with the next statement that run() sends, its id
+    // asked in the same round trip, so that the server can tell later what became of it. A
+    // connection that breaks while it is open is not made anew for its later statements: they
+    // fail, as the transaction is gone.
+    void beginWithNextStatement();
+    bool inTransaction() const { return m_transaction != Transaction::none; }
+    // The id of the transaction begun last, as the server numbers it; empty until it was begun.
+    const QString& transactionId() const { return m_transactionId; }
+    // Commits; `received` false when the connection broke after COMMIT was sent, before the
+    // server's answer came: the transaction may or may not have committed. Throws EEngineError
+    // when the server refused the commit or the connection broke before it was sent.
+    enum class CommitAnswer { received, lost };
+    CommitAnswer commit();
+    void rollBack() noexcept;
 
     // What the server's catalog says of the tables that results come from, cached for as long
     // as the connection lives.
@@ -41,7 +63,15 @@ private:
     struct Finisher {
         void operator()(pg_conn* conn) const;
     };
+    enum class Transaction { none, waiting, open };
+    // Sends BEGIN, the question of the transaction's id and the statement as one pipeline.
+    pg_result* runFirstInTransaction(pg_conn* conn, const QByteArray& text, int count,
+                                     const unsigned* types, const char* const* values,
+                                     const int* lengths, const int* formats);
+
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
     PostgresCatalog m_catalog;
+    Transaction m_transaction = Transaction::none;
+    QString m_transactionId;
 };

@@ -1,9 +1,11 @@
 #include "PostgresEngine.h"
 
+#include "PostgresMessages.h"
 #include "PostgresSnapshot.h"
 #include "PostgresStatement.h"
 
-#include <libpq-fe.h>
+#include <chrono>
+#include <thread>
 
 PostgresEngine::PostgresEngine(const QString& conninfo)
     : m_conninfo(conninfo), m_connection(conninfo)
@@ -18,29 +20,55 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql)
 
 bool PostgresEngine::inTransaction()
 {
-    return m_inTransaction;
+    return m_connection.inTransaction();
 }
 
 void PostgresEngine::begin()
 {
-    m_connection.executeScript(QStringLiteral("BEGIN"));
-    m_inTransaction = true;
+    m_connection.beginWithNextStatement();
 }
 
 void PostgresEngine::commit()
 {
-    // A failed commit ends the transaction as well.
-    m_inTransaction = false;
-    m_connection.executeScript(QStringLiteral("COMMIT"));
+    if (m_connection.commit() == PostgresConnection::CommitAnswer::received)
+        return;
+    m_lostTransaction = m_connection.transactionId();
+    if (m_lostTransaction.isEmpty())
+        throw PostgresMessages::commitInDoubtError(
+            QStringLiteral("сервер не назвал номер транзакции"));
+    if (!committed(m_lostTransaction))
+        throw PostgresMessages::commitNotDoneError(m_connection.currentHandle());
 }
 
 void PostgresEngine::rollBack() noexcept
 {
-    const bool open = m_inTransaction;
-    m_inTransaction = false;
-    if (!open || !m_connection.connected())
-        return;
-    PQclear(PQexec(m_connection.currentHandle(), "ROLLBACK"));
+    m_connection.rollBack();
+}
+
+bool PostgresEngine::committed(const QString& transaction)
+{
+    using namespace std::chrono_literals;
+    constexpr int attempts = 30; // three seconds at most
+    for (int attempt = 1;; ++attempt) {
+        QString status;
+        try {
+            PostgresStatement ask(m_connection, QStringLiteral("SELECT txid_status(?)"));
+            ask.bind(1, transaction.toLongLong());
+            status = ask.fetchAll().at(0).at(0).toString();
+        } catch (const EEngineError& error) {
+            // Whatever keeps the server from answering leaves the save in doubt, never
+            // "not saved": a save told as not done would be made twice.
+            throw PostgresMessages::commitInDoubtError(error.message());
+        }
+        if (status == QLatin1String("committed"))
+            return true;
+        if (status != QLatin1String("in progress")) // aborted, or too old for the server to know
+            return false;
+        if (attempt == attempts)
+            throw PostgresMessages::commitInDoubtError(
+                QStringLiteral("транзакция на сервере ещё не завершена"));
+        std::this_thread::sleep_for(100ms);
+    }
 }
 
 EEngineError PostgresEngine::missingParentError(const EEngineError& error, const QString&,

@@ -2,7 +2,9 @@
 // The server engine: a PostgreSQL database through libpq (see PostgresConnection), on one
 // connection; every statement fetches its whole result, so statements may interleave. A
 // connection the server dropped is made anew before the next statement; the server's refusals
-// already name the tables concerned.
+// already name the tables concerned. Every write runs in a transaction whose id the server
+// tells in the round trip of its first statement; a commit whose answer the connection lost is
+// settled by asking the server what became of that transaction.
 
 #include "Engine.h"
 #include "PostgresConnection.h"
@@ -19,6 +21,11 @@ public:
     void begin() override;
     void commit() override;
     void rollBack() noexcept override;
+    bool commitCanBeLost() const override { return true; }
+    QString lostTransaction() const override { return m_lostTransaction; }
+    // Asks the server, on a new connection, what became of `transaction`; a session that is
+    // still ending on the server is waited for a few seconds.
+    bool committed(const QString& transaction) override;
     EEngineError missingParentError(const EEngineError& error, const QString& table,
                                     const QStringList& columns,
                                     const QVariantList& values) override;
@@ -31,5 +38,5 @@ public:
 private:
     QString m_conninfo;
     PostgresConnection m_connection;
-    bool m_inTransaction = false;
+    QString m_lostTransaction;
 };

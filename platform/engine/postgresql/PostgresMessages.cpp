@@ -217,6 +217,25 @@ EEngineError statementError(pg_conn* conn, const pg_result* result, const QStrin
     return make(text, Kind::other, state, text);
 }
 
+EEngineError commitNotDoneError(pg_conn* conn)
+{
+    return make(QStringLiteral("Соединение с сервером базы данных (%1) прервалось в момент "
+                               "сохранения: строка не сохранена. Повторите сохранение")
+                    .arg(placeOf(conn)),
+                Kind::connectionLost);
+}
+
+EEngineError commitInDoubtError(const QString& reason)
+{
+    return make(QStringLiteral("Соединение с сервером базы данных прервалось в момент сохранения, "
+                               "и узнать, сохранена ли строка, сейчас нельзя (%1). Строка, "
+                               "возможно, сохранена, а возможно, и нет. Введённые значения "
+                               "остались: сохраните строку ещё раз, когда сервер будет доступен, "
+                               "— программа сначала проверит, не сохранена ли она уже")
+                    .arg(EngineMessages::cleaned(reason)),
+                Kind::commitInDoubt);
+}
+
 EEngineError ownError(const QString& text)
 {
     return make(text, Kind::other);

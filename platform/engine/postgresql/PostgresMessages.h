@@ -23,6 +23,12 @@ EEngineError connectError(pg_conn* conn);
 // A statement that failed: `result` may be null when the connection broke; `sql` is the
 // statement's text, which tells a refused delete from a row naming a missing parent.
 EEngineError statementError(pg_conn* conn, const pg_result* result, const QString& sql);
+// A commit whose answer the connection lost, and which the server, asked afterwards, says did
+// not happen.
+EEngineError commitNotDoneError(pg_conn* conn);
+// A commit whose answer the connection lost, while what became of it cannot be told; `reason`
+// says why (the server out of reach, say).
+EEngineError commitInDoubtError(const QString& reason);
 // A failure of our own making, e.g. an unknown parameter name.
 EEngineError ownError(const QString& text);
 

@@ -224,15 +224,14 @@ SentParameters PostgresStatement::sentParameters() const
 
 std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
 {
-    pg_conn* conn = m_connection.handle();
     const SentParameters sent = sentParameters();
-    const QByteArray text = m_sql.text.toUtf8();
     std::unique_ptr<pg_result, ResultDeleter> result(
-        PQexecParams(conn, text.constData(), int(sent.values.size()), sent.types.data(),
-                     sent.values.data(), sent.lengths.data(), sent.formats.data(), 0));
+        m_connection.run(m_sql.text.toUtf8(), int(sent.values.size()), sent.types.data(),
+                         sent.values.data(), sent.lengths.data(), sent.formats.data()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        throw PostgresMessages::statementError(conn, result.get(), m_original);
+        throw PostgresMessages::statementError(m_connection.currentHandle(), result.get(),
+                                               m_original);
     return result;
 }
 

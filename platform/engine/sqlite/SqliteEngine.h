@@ -29,6 +29,10 @@ public:
     void begin() override;
     void commit() override;
     void rollBack() noexcept override;
+    // The file is written in this process: a commit's answer is never lost.
+    bool commitCanBeLost() const override { return false; }
+    QString lostTransaction() const override { return QString(); }
+    bool committed(const QString&) override { return false; }
     EEngineError missingParentError(const EEngineError& error, const QString& table,
                                     const QStringList& columns,
                                     const QVariantList& values) override;

@@ -1,0 +1,199 @@
+#include "SocketProxy.h"
+
+#include "PostgresServer.h"
+
+#include <QByteArray>
+#include <QtEndian>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char kSocketName[] = "/.s.PGSQL.5432";
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    if (size_t(bytes.size()) >= sizeof(address.sun_path))
+        throw std::runtime_error("socket path too long: " + bytes.toStdString());
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    return address;
+}
+
+bool sendAll(int socket, const QByteArray& bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t written =
+            ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        sent += written;
+    }
+    return true;
+}
+
+// The length of the whole message at the start of `bytes`, or 0 while it has not all arrived.
+// Every message but the client's first has a type byte before its length.
+qsizetype wholeMessage(const QByteArray& bytes, bool typed)
+{
+    const qsizetype header = typed ? 1 : 0;
+    if (bytes.size() < header + 4)
+        return 0;
+    const qsizetype length = header + qFromBigEndian<qint32>(bytes.constData() + header);
+    return bytes.size() >= length ? length : 0;
+}
+
+// One client's connection and its connection to the server.
+struct Link {
+    int client = -1;
+    int server = -1;
+    QByteArray fromClient; // bytes not yet making a whole message
+    QByteArray fromServer;
+    QByteArray held; // whole messages of the server's answer held back while a cut may come
+    bool startupSent = false;
+    bool wrote = false; // the transaction being answered wrote a row
+
+    ~Link()
+    {
+        ::close(client);
+        ::close(server);
+    }
+};
+
+bool writes(const QByteArray& commandTag)
+{
+    for (const char* command : {"INSERT", "UPDATE", "DELETE", "COMMIT"})
+        if (commandTag.startsWith(command))
+            return true;
+    return false;
+}
+
+} // namespace
+
+SocketProxy::SocketProxy()
+    : m_target(PostgresServer::shared().socketFolder() + QLatin1String(kSocketName))
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot make a folder for the proxy's socket");
+    const sockaddr_un address = addressOf(m_dir.path() + QLatin1String(kSocketName));
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0
+        || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener, 16) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("proxy socket: ") + std::strerror(errno));
+    m_thread = std::thread([this] { relay(); });
+}
+
+SocketProxy::~SocketProxy()
+{
+    const char stop = 1;
+    if (::write(m_wake[1], &stop, 1) == 1)
+        m_thread.join();
+    else
+        m_thread.detach();
+    ::close(m_listener);
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+}
+
+QString SocketProxy::conninfo(const QString& database, const QString& user) const
+{
+    return QStringLiteral("host=%1 dbname=%2 user=%3").arg(m_dir.path(), database, user);
+}
+
+void SocketProxy::relay()
+{
+    std::vector<std::unique_ptr<Link>> links;
+    // Passes on what `from` sent; false when the link is to be closed.
+    auto pass = [&](Link& link, bool fromClient) {
+        char buffer[65536];
+        const ssize_t got =
+            ::recv(fromClient ? link.client : link.server, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        QByteArray& pending = fromClient ? link.fromClient : link.fromServer;
+        pending.append(buffer, got);
+        for (qsizetype length; (length = wholeMessage(pending, !fromClient || link.startupSent));) {
+            const QByteArray message = pending.left(length);
+            pending.remove(0, length);
+            if (fromClient) {
+                const bool commit = link.startupSent && message.startsWith('Q')
+                                    && message.mid(5).startsWith("COMMIT");
+                link.startupSent = true;
+                if (commit && m_cutBeforeCommit.exchange(false)) {
+                    ++m_cuts;
+                    return false;
+                }
+                if (!sendAll(link.server, message))
+                    return false;
+                continue;
+            }
+            if (message.startsWith('C') && writes(message.mid(5)))
+                link.wrote = true;
+            link.held += message;
+            if (!message.startsWith('Z'))
+                continue;
+            const bool transactionEnded = message.size() > 5 && message[5] == 'I';
+            if (transactionEnded && link.wrote && m_cutAfterCommit.exchange(false)) {
+                ++m_cuts;
+                return false;
+            }
+            if (transactionEnded)
+                link.wrote = false;
+            if (!sendAll(link.client, link.held))
+                return false;
+            link.held.clear();
+        }
+        if (!fromClient && !m_cutAfterCommit && !link.held.isEmpty()) {
+            if (!sendAll(link.client, link.held))
+                return false;
+            link.held.clear();
+        }
+        return true;
+    };
+    for (;;) {
+        std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        for (const auto& link : links) {
+            watched.push_back({link->client, POLLIN, 0});
+            watched.push_back({link->server, POLLIN, 0});
+        }
+        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+            return;
+        if (watched[0].revents)
+            return;
+        std::vector<bool> broken(links.size(), false);
+        for (size_t i = 0; i < links.size(); ++i) {
+            for (int side = 0; side < 2 && !broken[i]; ++side)
+                if (watched[2 + 2 * i + size_t(side)].revents && !pass(*links[i], side == 0))
+                    broken[i] = true;
+        }
+        for (size_t i = links.size(); i-- > 0;)
+            if (broken[i])
+                links.erase(links.begin() + std::ptrdiff_t(i));
+        if (watched[1].revents & POLLIN) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            auto link = std::make_unique<Link>();
+            link->client = client;
+            if (!m_reachable)
+                continue; // closed at once, as by a server out of reach
+            const sockaddr_un target = addressOf(m_target);
+            link->server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (link->server >= 0
+                && ::connect(link->server, reinterpret_cast<const sockaddr*>(&target),
+                             sizeof target)
+                       == 0)
+                links.push_back(std::move(link));
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A relay between libpq and the test server's Unix socket, in a thread of its own, that stands
+// for the network between the program and its server. It forwards everything both ways and,
+// when told, breaks the connection at the worst moment of a save: right after the server has
+// answered the end of a transaction that wrote (the commit happened; the client never hears
+// of it), or right before a COMMIT reaches the server (the transaction never commits). It can
+// also refuse every new connection, as a server out of reach does. It reads the protocol's
+// message framing only, and only on this machine.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+class SocketProxy {
+public:
+    // Relays to the socket of the shared test server.
+    SocketProxy();
+    ~SocketProxy();
+    SocketProxy(const SocketProxy&) = delete;
+    SocketProxy& operator=(const SocketProxy&) = delete;
+
+    // A libpq connection string for `database` through the proxy.
+    QString conninfo(const QString& database,
+                     const QString& user = QStringLiteral("postgres")) const;
+
+    // The next answer that ends a transaction in which a row was written (a COMMIT's, or an
+    // INSERT's, UPDATE's or DELETE's outside a transaction) is dropped, and both sides of that
+    // connection are closed.
+    void cutAfterNextCommit() { m_cutAfterCommit = true; }
+    // The next COMMIT the client sends is dropped, and both sides are closed.
+    void cutBeforeNextCommit() { m_cutBeforeCommit = true; }
+    // While false, every new connection is closed at once.
+    void setReachable(bool reachable) { m_reachable = reachable; }
+    // Connections broken so far on purpose.
+    int cuts() const { return m_cuts; }
+
+private:
+    void relay();
+
+    QTemporaryDir m_dir;
+    QString m_target;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_cutAfterCommit{false};
+    std::atomic<bool> m_cutBeforeCommit{false};
+    std::atomic<bool> m_reachable{true};
+    std::atomic<int> m_cuts{0};
+    std::thread m_thread;
+};
