@@ -226,15 +226,18 @@ TEST(DebianPackage, HoldsTheLayoutDependsOnWhatTheProgramNeedsAndPassesTheChecke
         EXPECT_TRUE(validate.succeeded()) << validate.report;
         // A new version needs its release entry.
         EXPECT_EQ(newestRelease(metainfo), kVersion);
+        // Every program the package installs, links included, so a new one needs its entry.
         QStringList installedPrograms;
-        for (const PackagedPath& expected : expectedPaths()) {
-            if (expected.path.startsWith(QLatin1String("./usr/bin/")))
-                installedPrograms << expected.path.section(QLatin1Char('/'), -1);
+        for (const QString& path : entries.keys()) {
+            if (path.startsWith(QLatin1String("./usr/bin/")) && path != QLatin1String("./usr/bin/")
+                && !path.contains(QLatin1String(" -> ")))
+                installedPrograms << path.section(QLatin1Char('/'), -1);
         }
         QStringList provided = providedBinaries(metainfo);
         provided.sort();
         installedPrograms.sort();
-        EXPECT_EQ(provided, installedPrograms);
+        EXPECT_EQ(provided.join(QLatin1Char(' ')).toStdString(),
+                  installedPrograms.join(QLatin1Char(' ')).toStdString());
     }
     {
         SCOPED_TRACE("changelog");
