@@ -8,7 +8,7 @@ tarvelo_packages=(
     libpq-dev postgresql-15
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core fonts-liberation2 xdotool x11-utils imagemagick
-    dpkg-dev file desktop-file-utils appstream man-db poppler-utils
+    dpkg-dev file desktop-file-utils appstream man-db lintian poppler-utils
 )
 
 install_missing_packages() {

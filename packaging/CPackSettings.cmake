@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in the release build folder makes
-# tarvelo_<version>_amd64.deb. Depends comes from the programs' shared libraries, plus what the
-# program needs at run time without linking it: Qt's platform plugins and the fonts whose metrics
-# the stored window layout needs. Qt's Russian texts are recommended.
+# tarvelo_<version>-<revision>_amd64.deb, its programs stripped. Depends comes from the programs'
+# shared libraries, plus what the program needs at run time without linking it: Qt's platform
+# plugins and the fonts whose metrics the stored window layout needs. Qt's Russian texts are
+# recommended.
 set(TARVELO_MAINTAINER "The Tarvelo developers <tarvelo@example.org>" CACHE STRING
     "The package's Maintainer field")
 
@@ -16,8 +17,12 @@ many remain. Started from the menu it keeps its database in the user's data
 folder. Its windows are in Russian.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's own revision, counted anew for each version; packaging/changelog.Debian's newest
+# entry names the same.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TARVELO_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARVELO_HOMEPAGE_URL})

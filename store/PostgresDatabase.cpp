@@ -84,8 +84,9 @@ void requireEmpty(PostgresConnection& server)
                 .arg(names.join(QStringLiteral(", "))));
 }
 
-void copyRows(SqliteEngine& source, PostgresConnection& server)
+std::vector<std::pair<QString, qint64>> copyRows(SqliteEngine& source, PostgresConnection& server)
 {
+    std::vector<std::pair<QString, qint64>> copied;
     for (const DatabaseSchema::Table& table : DatabaseSchema::tables()) {
         QStringList quotedColumns;
         for (const DatabaseSchema::Column& column : table.columns)
@@ -94,13 +95,15 @@ void copyRows(SqliteEngine& source, PostgresConnection& server)
         const std::unique_ptr<EngineStatement> read = source.prepare(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                 .arg(quotedColumns.join(QStringLiteral(", ")), tableName, quotedColumns.front()));
+        qint64 rows = 0;
         PostgresCopyIn::run(server,
                             QStringLiteral("COPY %1 (%2) FROM STDIN")
                                 .arg(tableName, quotedColumns.join(QStringLiteral(", "))),
-                            [&read](RowValues& row) {
+                            [&read, &rows](RowValues& row) {
                                 if (!read->step())
                                     return false;
                                 read->readRow(row);
+                                ++rows;
                                 return true;
                             });
         read->reset();
@@ -112,7 +115,9 @@ void copyRows(SqliteEngine& source, PostgresConnection& server)
         sequence.bind(1, tableName);
         sequence.bind(2, table.key().name);
         sequence.query();
+        copied.emplace_back(table.name, rows);
     }
+    return copied;
 }
 
 // Ends the transaction that failed. The first failure is the one to report: a rollback that
@@ -129,7 +134,7 @@ void rollBack(PostgresConnection& server) noexcept
 
 namespace PostgresDatabase {
 
-void create(const QString& conninfo, const std::optional<DemoSize>& demo, const QString& fromFile)
+Filled create(const QString& conninfo, const std::optional<DemoSize>& demo, const QString& fromFile)
 {
     std::unique_ptr<SqliteEngine> source;
     if (!fromFile.isEmpty())
@@ -140,16 +145,19 @@ void create(const QString& conninfo, const std::optional<DemoSize>& demo, const 
     PostgresConnection server(conninfo);
     server.open();
     requireEmpty(server);
+    PostgresStatement database(server, QStringLiteral("SELECT current_database()"));
+    Filled filled{.database = database.query().rows.at(0).at(0).toString(), .rowsPerTable = {}};
     server.executeScript(QStringLiteral("BEGIN"));
     try {
         server.executeScript(DatabaseSchema::postgresql());
         if (source)
-            copyRows(*source, server);
+            filled.rowsPerTable = copyRows(*source, server);
         server.executeScript(QStringLiteral("COMMIT"));
     } catch (...) {
         rollBack(server);
         throw;
     }
+    return filled;
 }
 
 } // namespace PostgresDatabase

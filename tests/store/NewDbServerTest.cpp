@@ -29,6 +29,20 @@ const char* const tableContents[] = {
     "SELECT Код, Год, Семестр, Дисциплина, Преподаватель, Проведено FROM Тарвело ORDER BY Код",
 };
 
+// What newdb --from prints once the rows have arrived on the server.
+QString copiedReport(const TempDatabase& file, const TempServerDatabase& server, int teachers,
+                     int disciplines, int loadRows)
+{
+    return QStringLiteral("Из файла «%1» в базу данных «%2» перенесены строки:\n"
+                          "  Преподаватель: %3\n"
+                          "  Дисциплина: %4\n"
+                          "  Тарвело: %5\n")
+        .arg(file.path(), server.name())
+        .arg(teachers)
+        .arg(disciplines)
+        .arg(loadRows);
+}
+
 std::vector<QVariantList> fileRows(const TempDatabase& file, const char* sql)
 {
     return file.rows(QString::fromUtf8(sql));
@@ -151,6 +165,7 @@ TEST_F(NewDbServerTest, FromAFileCopiesEveryRowExactlyAndNewKeysFollowTheLargest
 
     const ProgramRun run = newdb({"--postgresql", m_server.conninfo(), "--from", file.path()});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output, copiedReport(file, m_server, 7, 3, 4));
     for (const char* sql : tableContents)
         EXPECT_EQ(m_server.rows(QString::fromUtf8(sql)), fileRows(file, sql)) << sql;
     EXPECT_EQ(m_server.scalar("SELECT length(ФИО) FROM Преподаватель WHERE Код = 10").toLongLong(),
@@ -163,11 +178,29 @@ TEST_F(NewDbServerTest, FromAFileCopiesEveryRowExactlyAndNewKeysFollowTheLargest
     EXPECT_EQ(m_server.insert("INSERT INTO Тарвело (Год) VALUES (2026) RETURNING Код"), 302);
 }
 
+// Our schema and the bare tables (no foreign keys, no indexes) alike.
 TEST_F(NewDbServerTest, FromAnEmptyFileMakesEmptyTablesWhoseKeysStartAtOne)
 {
-    TempDatabase file;
-    ASSERT_EQ(newdb({"--postgresql", m_server.conninfo(), "--from", file.path()}).exitCode, 0);
-    EXPECT_EQ(m_server.insert("INSERT INTO Тарвело (Год) VALUES (2026) RETURNING Код"), 1);
+    for (const TempDatabase::Schema schema :
+         {TempDatabase::Schema::ours, TempDatabase::Schema::bare}) {
+        TempServerDatabase server(false);
+        TempDatabase file(schema);
+        const ProgramRun run = newdb({"--postgresql", server.conninfo(), "--from", file.path()});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(run.output, copiedReport(file, server, 0, 0, 0));
+        EXPECT_EQ(server.insert("INSERT INTO Тарвело (Год) VALUES (2026) RETURNING Код"), 1);
+    }
+}
+
+// Only a move from a file reports rows; new tables, empty or with demo rows, are made silently.
+TEST_F(NewDbServerTest, WithoutAFileNothingIsReported)
+{
+    for (const QStringList& options : {QStringList{}, QStringList{"--demo"}}) {
+        TempServerDatabase server(false);
+        const ProgramRun run = newdb(QStringList{"--postgresql", server.conninfo()} + options);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(run.output, QString()) << options.join(' ').toStdString();
+    }
 }
 
 // A row the server cannot take ends the whole move: no table, no row is left on the server.
@@ -197,6 +230,7 @@ TEST_F(NewDbServerTest, FileTheServerCannotTakeWholeLeavesNothing)
         file.exec(QString::fromUtf8(test.arrange));
         const ProgramRun run = newdb({"--postgresql", server.conninfo(), "--from", file.path()});
         EXPECT_EQ(run.exitCode, 1) << test.name;
+        EXPECT_EQ(run.output, QString()) << test.name;
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(test.message)))
             << test.name << ": " << run.errors.toStdString();
         EXPECT_EQ(

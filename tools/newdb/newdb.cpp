@@ -8,6 +8,7 @@
 #include "PostgresDatabase.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -16,6 +17,17 @@ namespace {
 void printError(const QString& text)
 {
     std::fprintf(stderr, "newdb: %s\n", text.toUtf8().constData());
+}
+
+// Tells the administrator what arrived on the server: which file went into which database, and
+// how many rows of each table.
+void printCopied(const QString& fromFile, const PostgresDatabase::Filled& filled)
+{
+    QString text = QStringLiteral("Из файла «%1» в базу данных «%2» перенесены строки:\n")
+                       .arg(QFileInfo(fromFile).absoluteFilePath(), filled.database);
+    for (const auto& [table, rows] : filled.rowsPerTable)
+        text += QStringLiteral("  %1: %2\n").arg(table).arg(rows);
+    std::fputs(text.toUtf8().constData(), stdout);
 }
 
 int usage()
@@ -64,10 +76,14 @@ int main(int argc, char** argv)
     try {
         const std::optional<DemoSize> demoSize =
             demo ? std::optional<DemoSize>(DemoSize{}) : std::nullopt;
-        if (server)
-            PostgresDatabase::create(conninfo, demoSize, fromFile);
-        else
+        if (server) {
+            const PostgresDatabase::Filled filled =
+                PostgresDatabase::create(conninfo, demoSize, fromFile);
+            if (from)
+                printCopied(fromFile, filled);
+        } else {
             NewDatabase::create(arguments.front(), demoSize);
+        }
     } catch (const Exception& error) {
         printError(error.message());
         return 1;
