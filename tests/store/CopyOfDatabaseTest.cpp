@@ -12,6 +12,7 @@
 #include "RawDatabase.h"
 #include "RunProgram.h"
 #include "SmallFileSystem.h"
+#include "SqliteEngine.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 #include "TempServerDatabase.h"
@@ -206,6 +207,28 @@ TEST_P(CopyTest, AFolderUnderTheTargetsNameIsNamedAsAFolder)
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(filesIn(m_out.path()), QStringList());
+}
+
+// The file copy that the daily backup makes, from a file of the bare tables (no declared keys,
+// no indexes), onto a full disk: refused with the reason, nothing left.
+TEST(BareFileCopyTest, OntoAFullDiskIsRefusedWithTheReason)
+{
+    const TempDatabase bare(TempDatabase::Schema::bare);
+    bare.insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов')"));
+    const SmallFileSystem disk(SmallFileSystem::State::full);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString path = disk.path() + QStringLiteral("/db-2026-12-15.mdb");
+    try {
+        SqliteEngine::copyFile(bare.path(), path);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Не удалось сохранить копию базы данных в «%1»: на диске не "
+                                 "осталось места")
+                      .arg(path));
+    }
+    EXPECT_EQ(disk.entries(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, CopyTest, ::testing::ValuesIn(kBothEngines),
