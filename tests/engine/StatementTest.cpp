@@ -220,6 +220,38 @@ TEST_F(SqliteStatementTest, RefusedStatementIsToldInRussianWithTheEngineTextKept
     EXPECT_THROW(m_connection.prepare(" \r\n"), EEngineError);
 }
 
+// A value that a table's constraint refuses is told in the user's words, naming the column, with
+// the kind that callers act on.
+TEST_F(SqliteStatementTest, ConstraintFailuresAreToldInRussian)
+{
+    file().exec("CREATE TABLE Проба (Код INTEGER PRIMARY KEY, Имя TEXT NOT NULL UNIQUE, "
+                "Число INTEGER CHECK (Число > 0)); INSERT INTO Проба (Имя, Число) VALUES ('а', 1)");
+    const struct {
+        const char* sql;
+        EEngineError::Kind kind;
+        const char* message;
+    } cases[] = {
+        {"INSERT INTO Проба (Имя, Число) VALUES (NULL, 1)", EEngineError::Kind::notNull,
+         "Строка не сохранена: поле «Проба.Имя» должно быть заполнено"},
+        {"INSERT INTO Проба (Имя, Число) VALUES ('а', 1)", EEngineError::Kind::unique,
+         "Строка не сохранена: такое значение поля «Проба.Имя» уже есть"},
+        {"INSERT INTO Проба (Имя, Число) VALUES ('б', 0)", EEngineError::Kind::other,
+         "Строка не сохранена: значение не прошло проверку базы данных"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            m_connection.prepare(c.sql)->execute();
+            ADD_FAILURE() << "executed";
+        } catch (const EEngineError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(error.nativeText().contains(QStringLiteral("constraint failed")))
+                << error.nativeText().toStdString();
+        }
+    }
+}
+
 // A page of the teachers' table overwritten: reading it says the file is damaged, in Russian.
 TEST_F(SqliteStatementTest, DamagedPageIsToldAsADamagedFile)
 {

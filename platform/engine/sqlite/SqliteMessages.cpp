@@ -103,22 +103,29 @@ QString quotedName(const QString& name)
 // A constraint's failure in the user's words; SQLite's text names the table and column.
 QString constraintText(int code, const QString& nativeText)
 {
+    const QString notNull = nameAfter(nativeText, "NOT NULL constraint failed");
+    const QString unique = nameAfter(nativeText, "UNIQUE constraint failed");
     switch (code) {
     case SQLITE_CONSTRAINT_NOTNULL:
+        if (notNull.isEmpty())
+            break;
         return QStringLiteral("Строка не сохранена: поле %1 должно быть заполнено")
-            .arg(quotedName(nameAfter(nativeText, "NOT NULL constraint failed")));
+            .arg(quotedName(notNull));
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
+        if (unique.isEmpty())
+            break;
         return QStringLiteral("Строка не сохранена: такое значение поля %1 уже есть")
-            .arg(quotedName(nameAfter(nativeText, "UNIQUE constraint failed")));
+            .arg(quotedName(unique));
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return QStringLiteral("Строка не сохранена: она ссылается на строку другой таблицы, "
                               "которой не существует, или на неё ссылаются другие строки");
     case SQLITE_CONSTRAINT_CHECK:
         return QStringLiteral("Строка не сохранена: значение не прошло проверку базы данных");
     default:
-        return QStringLiteral("Строка не сохранена: значение нарушает ограничение базы данных");
+        break;
     }
+    return QStringLiteral("Строка не сохранена: значение нарушает ограничение базы данных");
 }
 
 // SQLite's text for a statement it cannot run, in the user's words: the missing table or column
@@ -260,8 +267,9 @@ EEngineError openError(const QString& absolutePath, int rc)
         return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2")
                         .arg(absolutePath, reasonText(error)),
                     rc);
-    return make(QStringLiteral("Не удаётся открыть файл базы данных «%1»: %2")
-                    .arg(absolutePath, userText(rc, QString(), absolutePath)),
+    return make(QStringLiteral("Не удаётся открыть файл базы данных «%1» (код SQLite %2)")
+                    .arg(absolutePath)
+                    .arg(rc),
                 rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
