@@ -2,11 +2,36 @@
 
 #include "ReportFile.h"
 
+#include <QRegularExpression>
+
 namespace {
 
-// A field with the separator, a quote or a line break is quoted, its quotes doubled.
-QString field(const QString& text)
+// A spreadsheet program takes a cell that begins with one of these for a formula and runs it.
+bool startsLikeAFormula(const QString& text)
 {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+([.,][0-9]+)?$"));
+    return number.match(text).hasMatch();
+}
+
+// A cell that a spreadsheet would run as a formula gets a leading apostrophe, the usual guard;
+// a number, a negative one too, stays a number.
+QString guarded(const QString& text)
+{
+    if (startsLikeAFormula(text) && !isNumber(text))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+// A field with the separator, a quote or a line break is quoted, its quotes doubled.
+QString field(const QString& cell)
+{
+    const QString text = guarded(cell);
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"'))
         && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;

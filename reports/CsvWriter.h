@@ -1,6 +1,8 @@
 #pragma once
 // A report as CSV for the spreadsheet programs of a Russian locale: UTF-8 with a byte-order
-// mark, ";" between fields, CR LF line ends; the column names, the rows, the totals row.
+// mark, ";" between fields, CR LF line ends; the column names, the rows, the totals row. A cell
+// that a spreadsheet would run as a formula (it begins with "=", "+", "-", "@", a tab or a
+// carriage return) is written with a leading apostrophe; numbers are written as they are.
 
 #include "ReportTable.h"
 

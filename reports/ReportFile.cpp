@@ -1,19 +1,23 @@
 #include "ReportFile.h"
 
+#include "ReplacingFile.h"
 #include "ReportError.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ReportFile {
 
 void write(const QString& path, const QByteArray& contents)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
-        || !file.commit())
-        throw EReportError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                               .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    const QString target = QFileInfo(path).absoluteFilePath();
+    try {
+        ReplacingFile file(target);
+        file.write(contents);
+        file.replaceTarget();
+    } catch (const EFileError& error) {
+        throw EReportError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, error.message()));
+    }
 }
 
 } // namespace ReportFile

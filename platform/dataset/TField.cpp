@@ -8,14 +8,18 @@
 
 namespace {
 
+EDatabaseError notAnIntegerError(const QString& text)
+{
+    return EDatabaseError(QStringLiteral("«%1» — не целое число").arg(text));
+}
+
 // The value as a 64-bit integer; throws when it is not one.
 qint64 integerValue(const QVariant& value)
 {
     bool ok = false;
     const qint64 n = value.toLongLong(&ok);
     if (!ok)
-        throw EDatabaseError(
-            QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+        throw notAnIntegerError(value.toString());
     return n;
 }
 
@@ -61,7 +65,7 @@ int TField::asInteger() const
         return 0;
     const qint64 n = integerValue(v);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        throw notAnIntegerError(v.toString());
     return static_cast<int>(n);
 }
 
@@ -74,7 +78,8 @@ QString TField::asString() const
 void TField::setValue(const QVariant& value)
 {
     if (!m_dataSet)
-        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(displayName()));
+        throw EDatabaseError(
+            QStringLiteral("Поле «%1» не связано с набором данных").arg(displayName()));
     m_dataSet->setFieldValue(this, value);
 }
 
@@ -127,7 +132,7 @@ void TIntegerField::setText(const QString& text)
     bool ok = false;
     const qint64 n = trimmed.toLongLong(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw notAnIntegerError(text);
     setValue(n);
 }
 
@@ -138,7 +143,7 @@ QVariant TIntegerField::convert(const QVariant& value) const
     const qint64 n = integerValue(value);
     if (n < minValue() || n > maxValue())
         throw EDatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+            QStringLiteral("%1 — недопустимое значение поля «%2»: допустимы числа от %3 до %4")
                 .arg(n)
                 .arg(displayName())
                 .arg(minValue())
@@ -170,8 +175,7 @@ QVariant TFloatField::convert(const QVariant& value) const
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok)
-        throw EDatabaseError(
-            QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+        throw EDatabaseError(QStringLiteral("«%1» — не число").arg(value.toString()));
     return d;
 }
 

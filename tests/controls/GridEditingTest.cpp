@@ -45,7 +45,7 @@ TEST_F(GridEditing, BadIntegerShowsTheErrorAndKeepsTheEditor)
 
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
-    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("'+' is not a valid integer value."));
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("«+» — не целое число."));
     EXPECT_EQ(disciplines.currentRow(), 0);
     EXPECT_EQ(disciplines.state(), TDataSetState::dsEdit);
     ASSERT_NE(lineEditor(grid), nullptr);

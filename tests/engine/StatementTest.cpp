@@ -3,7 +3,9 @@
 
 #include "BothEnginesFixture.h"
 #include "EngineMessages.h"
+#include "SqliteEngine.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace {
@@ -182,17 +184,98 @@ TEST_F(SqliteStatementTest, FetchedReadLeavesTheFileFreeForWriters)
     EXPECT_NO_THROW(m_db.exec("BEGIN EXCLUSIVE; DELETE FROM Тарвело; COMMIT"));
 }
 
-TEST_F(SqliteStatementTest, RefusedStatementCarriesTheEngineTextWithoutTrailingPeriod)
+// A statement that the file cannot run is told in the user's words, naming what is missing;
+// SQLite's own text stays with the error for a log.
+struct RefusedCase {
+    const char* sql;
+    const char* message;
+    const char* nativeText;
+};
+
+TEST_F(SqliteStatementTest, RefusedStatementIsToldInRussianWithTheEngineTextKept)
 {
-    try {
-        m_connection.prepare("SELECT * FROM Нет_такой");
-        FAIL() << "prepared";
-    } catch (const EEngineError& error) {
-        EXPECT_EQ(error.kind(), EEngineError::Kind::other);
-        EXPECT_EQ(error.nativeCode(), QString::number(SQLITE_ERROR));
-        EXPECT_EQ(error.message(), QStringLiteral("no such table: Нет_такой"));
+    const RefusedCase cases[] = {
+        {"SELECT * FROM Нет_такой", "В базе данных нет таблицы «Нет_такой»",
+         "no such table: Нет_такой"},
+        {"SELECT Тарвело.Нет FROM Тарвело", "В базе данных нет столбца «Тарвело.Нет»",
+         "no such column: Тарвело.Нет"},
+        {"INSERT INTO Тарвело (Нет) VALUES (1)",
+         "В таблице «Тарвело» базы данных нет столбца «Нет»",
+         "table Тарвело has no column named Нет"},
+        {"SELEKT 1", "База данных не может выполнить запрос программы",
+         "near \"SELEKT\": syntax error"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            m_connection.prepare(c.sql);
+            ADD_FAILURE() << "prepared";
+        } catch (const EEngineError& error) {
+            EXPECT_EQ(error.kind(), EEngineError::Kind::other);
+            EXPECT_EQ(error.nativeCode(), QString::number(SQLITE_ERROR));
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(error.nativeText(), QString::fromUtf8(c.nativeText));
+        }
     }
     EXPECT_THROW(m_connection.prepare(" \r\n"), EEngineError);
+}
+
+// A value that a table's constraint refuses is told in the user's words, naming the column, with
+// the kind that callers act on.
+TEST_F(SqliteStatementTest, ConstraintFailuresAreToldInRussian)
+{
+    file().exec("CREATE TABLE Проба (Код INTEGER PRIMARY KEY, Имя TEXT NOT NULL UNIQUE, "
+                "Число INTEGER CHECK (Число > 0)); INSERT INTO Проба (Имя, Число) VALUES ('а', 1)");
+    const struct {
+        const char* sql;
+        EEngineError::Kind kind;
+        const char* message;
+    } cases[] = {
+        {"INSERT INTO Проба (Имя, Число) VALUES (NULL, 1)", EEngineError::Kind::notNull,
+         "Строка не сохранена: поле «Проба.Имя» должно быть заполнено"},
+        {"INSERT INTO Проба (Имя, Число) VALUES ('а', 1)", EEngineError::Kind::unique,
+         "Строка не сохранена: такое значение поля «Проба.Имя» уже есть"},
+        {"INSERT INTO Проба (Имя, Число) VALUES ('б', 0)", EEngineError::Kind::other,
+         "Строка не сохранена: значение не прошло проверку базы данных"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            m_connection.prepare(c.sql)->execute();
+            ADD_FAILURE() << "executed";
+        } catch (const EEngineError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(error.nativeText().contains(QStringLiteral("constraint failed")))
+                << error.nativeText().toStdString();
+        }
+    }
+}
+
+// A page of the teachers' table overwritten: reading it says the file is damaged, in Russian.
+TEST_F(SqliteStatementTest, DamagedPageIsToldAsADamagedFile)
+{
+    const qint64 rootPage =
+        file()
+            .scalar("SELECT rootpage FROM sqlite_schema WHERE name = 'Преподаватель'")
+            .toLongLong();
+    const qint64 pageSize = file().scalar("PRAGMA page_size").toLongLong();
+    {
+        QFile damaged(file().path());
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        damaged.seek((rootPage - 1) * pageSize);
+        damaged.write(QByteArray(int(pageSize), '\x5a'));
+    }
+    const std::unique_ptr<SqliteEngine> reader = SqliteEngine::openReadOnly(file().path());
+    try {
+        reader->prepare(QStringLiteral("SELECT * FROM Преподаватель"))->fetchAll();
+        ADD_FAILURE() << "read";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.kind(), EEngineError::Kind::damagedFile);
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Файл базы данных «%1» повреждён").arg(file().path()));
+        EXPECT_EQ(error.nativeText(), QStringLiteral("database disk image is malformed"));
+    }
 }
 
 TEST_P(StatementTest, ExecuteReturnsRowsChanged)

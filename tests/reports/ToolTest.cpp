@@ -6,6 +6,7 @@
 #include "ReportFiles.h"
 #include "ReportsFixture.h"
 #include "RunProgram.h"
+#include "SmallFileSystem.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,6 +35,39 @@ TEST_F(ToolTest, TotalsCsvIsTheReportCodesCsv)
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(ReportFiles::readAll(path("t.csv")),
               CsvWriter::toCsv(totalsTable(TotalsQuery::read(engine(), {2025, 1}))));
+}
+
+// The disk full before the first byte: the tool says so in the user's words, naming the file,
+// exits 1 and leaves no file, where it once left an empty one and exited 0.
+TEST_F(ToolTest, CsvOnAFullDiskFailsAndLeavesNothing)
+{
+    const SmallFileSystem disk(SmallFileSystem::State::full);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString csv = disk.path() + QStringLiteral("/t.csv");
+    const ProgramRun result = run({"--totals", "--csv", csv});
+    EXPECT_EQ(result.exitCode, 1) << result.report;
+    EXPECT_TRUE(result.errors.contains(
+        QStringLiteral(
+            "tarvelo-report: Не удалось записать файл «%1»: на диске не осталось места\n")
+            .arg(csv)))
+        << result.errors.toStdString();
+    EXPECT_EQ(disk.entries(), QStringList());
+}
+
+// A teacher whose name a spreadsheet would run: the tool's CSV holds it as text.
+TEST_F(ToolTest, CsvHoldsAFormulaAsText)
+{
+    const qint64 key = db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"),
+                                 {QStringLiteral("=HYPERLINK(\"http://example.com\";\"x\")")});
+    db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель) "
+                           "VALUES(2030, 1, 1, ?)"),
+            {key});
+    ASSERT_EQ(run({"--totals", "--year", "2030", "--csv", "g.csv"}).exitCode, 0);
+    const std::vector<QStringList> lines =
+        ReportFiles::parseCsv(QString::fromUtf8(ReportFiles::readAll(path("g.csv")).mid(3)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1][0], QStringLiteral("'=HYPERLINK(\"http://example.com\";\"x\")"));
 }
 
 TEST_F(ToolTest, TeacherSheetAsCsvAndPdfFromAFileNamedOnTheCommandLine)
@@ -114,6 +148,19 @@ void corruptPages(const RawDatabase& db)
     file.write(QByteArray(int(pageSize) - 200, '\x5a'));
 }
 
+// Overwrites the load table's only page, so reading the load rows fails.
+void damageLoadTable(const RawDatabase& db)
+{
+    const qint64 rootPage =
+        db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'Тарвело'"))
+            .toLongLong();
+    const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    QFile file(QDir(db.folder()).filePath(QStringLiteral("db.mdb")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((rootPage - 1) * pageSize);
+    file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
 // One case a line.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Namesakes", {"--teacher", "Кузнецов Иван", "--csv", "out.csv"}, 1, "несколько", nullptr},
         FaultCase{"OutputFolderMissing", {"--totals", "--csv", "no-folder/out.csv"}, 1, "Не удалось записать файл",
                   nullptr},
+        FaultCase{"OutputIsAFolder", {"--totals", "--csv", "папка"}, 1, "папка»: это папка, а не файл",
+                  [](const RawDatabase& db) { QDir(db.folder()).mkdir(QStringLiteral("папка")); }},
+        FaultCase{"TotalsMissingColumn", {"--totals", "--csv", "out.csv"}, 1, "В базе данных нет столбца", dropColumn},
+        FaultCase{"TotalsDamagedFile", {"--totals", "--csv", "out.csv"}, 1, "повреждён", damageLoadTable},
         FaultCase{"CheckMissingFile", {"--check", "nowhere.mdb"}, 1, "не найден", nullptr},
         FaultCase{"CheckMissingTable", {"--check", "db.mdb"}, 1, "Нет таблицы «Тарвело»", dropTable},
         FaultCase{"CheckMissingColumn", {"--check", "db.mdb"}, 1, "нет столбца «Проведено»", dropColumn},

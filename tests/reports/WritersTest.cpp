@@ -1,14 +1,20 @@
 // The CSV and PDF files as written: read back with a CSV reader and with poppler's pdftotext
-// and pdfinfo, and compared with the sums of the totals.
+// and pdfinfo, and compared with the sums of the totals. A file that the disk refuses is an
+// error naming the file and the system's reason, and leaves nothing behind.
 
 #include "CsvWriter.h"
 #include "ReportDocument.h"
 #include "ReportError.h"
 #include "ReportFiles.h"
 #include "ReportsFixture.h"
+#include "SmallFileSystem.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +126,123 @@ TEST_F(WritersTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing)
         ReportDocument::writePdf(table, kLetterhead, file(QStringLiteral("no-such-folder/t.pdf"))),
         EReportError);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Names that a spreadsheet would run as formulas, each as a teacher with load; the cell read
+// back from the CSV.
+struct GuardCase {
+    const char* name;
+    const char* teacher;
+    const char* cell;
+};
+
+class CsvGuardTest : public WritersTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(CsvGuardTest, AFormulaIsWrittenAsTextAndNumbersStayNumbers)
+{
+    const QString teacher = QString::fromUtf8(GetParam().teacher);
+    const qint64 key =
+        db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES(?)"), {teacher});
+    // More hours conducted than planned: the remaining hours are a negative number.
+    db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, "
+                           "Проведено) VALUES(2030, 1, 1, ?, 1000)"),
+            {key});
+    CsvWriter::write(totalsTable(TotalsQuery::read(engine(), {2030, 1})),
+                     file(QStringLiteral("g.csv")));
+
+    const std::vector<QStringList> lines = ReportFiles::parseCsv(
+        QString::fromUtf8(ReportFiles::readAll(file(QStringLiteral("g.csv"))).mid(3)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1][0], QString::fromUtf8(GetParam().cell));
+    const qint64 remaining = lines[1][4].toLongLong();
+    EXPECT_LT(remaining, 0) << lines[1][4].toStdString();
+    EXPECT_EQ(lines[1][4], QString::number(remaining));
+}
+
+// One case a line.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CsvGuardTest,
+    ::testing::Values(
+        GuardCase{"Equals", "=HYPERLINK(\"http://example.com\",\"x\")", "'=HYPERLINK(\"http://example.com\",\"x\")"},
+        GuardCase{"Plus", "+7(495)1234567", "'+7(495)1234567"},
+        GuardCase{"MinusSum", "-2+3", "'-2+3"},
+        GuardCase{"At", "@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        GuardCase{"Tab", "\t=1+1", "'\t=1+1"},
+        GuardCase{"CarriageReturn", "\r=1+1", "'\r=1+1"},
+        GuardCase{"NegativeNumber", "-5", "-5"},
+        GuardCase{"PlainName", "Орлова = Орлова-Петрова", "Орлова = Орлова-Петрова"},
+        GuardCase{"ApostropheAlready", "'=1", "'=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Where the write is refused, and the reason the message must give in the user's words.
+struct RefusalCase {
+    const char* name;
+    SmallFileSystem::State disk;
+    const char* reason;
+};
+
+class RefusedWriteTest : public WritersTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedWriteTest, IsAnErrorNamingTheFileAndTheReasonAndLeavesNothing)
+{
+    const SmallFileSystem disk(GetParam().disk);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
+    const QString csv = disk.path() + QStringLiteral("/t.csv");
+    const QString pdf = disk.path() + QStringLiteral("/t.pdf");
+    const std::pair<QString, std::function<void()>> writes[] = {
+        {csv, [&] { CsvWriter::write(table, csv); }},
+        {pdf, [&] { ReportDocument::writePdf(table, pdf); }},
+    };
+    for (const auto& [path, write] : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EReportError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Не удалось записать файл «%1»: %2")
+                                           .arg(path, QString::fromUtf8(GetParam().reason)));
+        }
+    }
+    EXPECT_EQ(disk.entries(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RefusedWriteTest,
+                         ::testing::Values(RefusalCase{"Full", SmallFileSystem::State::full,
+                                                       "на диске не осталось места"},
+                                           RefusalCase{
+                                               "ReadOnly", SmallFileSystem::State::readOnly,
+                                               "файловая система доступна только для чтения"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder under the file's name, and for a user whom permissions bind, a folder that cannot be
+// written; an older file of the name stays as it was.
+TEST_F(WritersTest, AFolderOrAFolderWithoutRightsIsNamedWithItsReason)
+{
+    const ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
+    const QString folder = file(QStringLiteral("папка.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::pair<QString, QString>> cases = {{folder, "это папка, а не файл"}};
+    const QString locked = file(QStringLiteral("закрытая"));
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        cases.emplace_back(locked + QStringLiteral("/t.csv"), "отказано в доступе");
+    }
+    for (const auto& [path, reason] : cases) {
+        try {
+            CsvWriter::write(table, path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const EReportError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "Exception.h"
 #include "RawDatabase.h"
 #include "RunProgram.h"
+#include "SmallFileSystem.h"
+#include "SqliteEngine.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 #include "TempServerDatabase.h"
@@ -159,6 +161,74 @@ TEST_P(CopyTest, ATargetThatCannotBeWrittenLeavesNothingAndIsNamed)
             EXPECT_EQ(filesIn(folder), QStringList()) << folder.toStdString();
         }
     }
+}
+
+// A disk with no byte left and one that cannot be written: the copy names its target and the
+// system's reason in the user's words, and leaves nothing on the disk.
+TEST_P(CopyTest, ARefusingDiskIsNamedWithItsReasonAndKeepsNothing)
+{
+    for (int i = 0; i < 50; ++i)
+        m_raw->insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES (?)"),
+                      {QStringLiteral("Преподаватель %1").arg(i)});
+    const std::pair<SmallFileSystem::State, const char*> disks[] = {
+        {SmallFileSystem::State::full, "на диске не осталось места"},
+        {SmallFileSystem::State::readOnly, "файловая система доступна только для чтения"},
+    };
+    for (const auto& [state, reason] : disks) {
+        const SmallFileSystem disk(state);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        const QString path = disk.path() + QStringLiteral("/копия.mdb");
+        try {
+            CopyOfDatabase::save(m_connection, path);
+            ADD_FAILURE() << "no error for " << reason;
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Не удалось сохранить копию базы данных в «%1»: %2")
+                          .arg(path, QString::fromUtf8(reason)));
+        }
+        EXPECT_EQ(disk.entries(), QStringList()) << reason;
+    }
+}
+
+// A folder under the copy's name is named as a folder, and stays as it was.
+TEST_P(CopyTest, AFolderUnderTheTargetsNameIsNamedAsAFolder)
+{
+    const QString folder = target(QStringLiteral("копия.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    try {
+        CopyOfDatabase::save(m_connection, folder);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Не удалось сохранить копию базы данных в «%1»: это папка, а не "
+                                 "файл")
+                      .arg(folder));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(filesIn(m_out.path()), QStringList());
+}
+
+// The file copy that the daily backup makes, from a file of the bare tables (no declared keys,
+// no indexes), onto a full disk: refused with the reason, nothing left.
+TEST(BareFileCopyTest, OntoAFullDiskIsRefusedWithTheReason)
+{
+    const TempDatabase bare(TempDatabase::Schema::bare);
+    bare.insert(QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов')"));
+    const SmallFileSystem disk(SmallFileSystem::State::full);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString path = disk.path() + QStringLiteral("/db-2026-12-15.mdb");
+    try {
+        SqliteEngine::copyFile(bare.path(), path);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Не удалось сохранить копию базы данных в «%1»: на диске не "
+                                 "осталось места")
+                      .arg(path));
+    }
+    EXPECT_EQ(disk.entries(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, CopyTest, ::testing::ValuesIn(kBothEngines),

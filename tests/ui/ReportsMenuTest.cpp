@@ -6,6 +6,7 @@
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
 #include "RunProgram.h"
+#include "SmallFileSystem.h"
 #include "StartupBackup.h"
 #include "TempDatabase.h"
 #include "TotalsWindow.h"
@@ -264,6 +265,35 @@ TEST_F(ReportsMenuFileTest, CancelledSaveWritesNothingAndSaysNothing)
                       Qt::LeftButton);
     EXPECT_TRUE(QDir(destinations.folder.path()).isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The CSV button's file refused by the disk or standing as a folder: a box names the file and
+// the reason, the window stays open, and no file is left.
+TEST_F(ReportsMenuFileTest, CsvThatCannotBeWrittenIsShownInABox)
+{
+    TotalsWindow* window = openTotals();
+    const SmallFileSystem disk(SmallFileSystem::State::full);
+    const QString folder = QDir(destinations.folder.path()).filePath(QStringLiteral("папка.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::pair<QString, QString>> cases = {{folder, "это папка, а не файл"}};
+    if (disk.mounted())
+        cases.emplace_back(disk.path() + QStringLiteral("/сводка.csv"),
+                           "на диске не осталось места");
+    for (const auto& [path, reason] : cases) {
+        dialogs.boxes.clear();
+        destinations.answer = path; // an absolute path wins over the folder's
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("csvButton")),
+                          Qt::LeftButton);
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << path.toStdString();
+        EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+        EXPECT_EQ(dialogs.boxes[0].text,
+                  QStringLiteral("Не удалось записать файл «%1»: %2.").arg(path, reason));
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    if (disk.mounted()) {
+        EXPECT_EQ(disk.entries(), QStringList());
+    }
 }
 
 TEST_P(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)

@@ -1,15 +1,14 @@
 #include "DatabaseCopy.h"
 
 #include "EngineMessages.h"
+#include "ReplacingFile.h"
 #include "SqliteEngine.h"
+#include "SqliteMessages.h"
+#include "SystemReason.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -30,7 +29,7 @@ void copyPages(sqlite3* source, sqlite3* destination)
 {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup)
-        throw EngineMessages::ownError(QString::fromUtf8(sqlite3_errmsg(destination)));
+        throw SqliteMessages::lastError(destination, sqlite3_errcode(destination));
     int rc = SQLITE_OK;
     // All pages in one step: the source stays read-locked for that step only, so the copy is one
     // moment's state of the file.
@@ -42,7 +41,46 @@ void copyPages(sqlite3* source, sqlite3* destination)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw EngineMessages::ownError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw SqliteMessages::lastError(destination, rc);
+}
+
+// Why the new file could not be written: the system's reason when SQLite failed to write it,
+// otherwise the failure's own text (a row the source refused to give, say).
+QString reasonOf(const Exception& error, SqliteEngine* file)
+{
+    const auto* engineError = dynamic_cast<const EEngineError*>(&error);
+    if (!engineError || !file)
+        return error.message();
+    using Kind = EEngineError::Kind;
+    switch (engineError->kind()) {
+    case Kind::diskFull:
+        // SQLite keeps no system error for a short write; a full disk is what it means.
+        return SystemReason::text(ENOSPC);
+    case Kind::ioError:
+    case Kind::cannotOpen:
+    case Kind::readOnly:
+        if (const int systemError = sqlite3_system_errno(file->handle()))
+            return SystemReason::text(systemError);
+        return error.message();
+    default:
+        return error.message();
+    }
+}
+
+void fillFile(const QString& path, const QString& target,
+              const std::function<void(SqliteEngine& file)>& fill)
+{
+    std::unique_ptr<SqliteEngine> destination;
+    bool closed = false;
+    try {
+        destination = SqliteEngine::create(path);
+        fill(*destination);
+        closed = destination->close();
+    } catch (const Exception& error) {
+        throw copyError(target, reasonOf(error, destination.get()));
+    }
+    if (!closed)
+        throw copyError(target, QStringLiteral("файл копии не закрывается"));
 }
 
 } // namespace
@@ -52,29 +90,16 @@ namespace DatabaseCopy {
 void write(const QString& target, const std::function<void(SqliteEngine& file)>& fill)
 {
     const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-    QTemporaryFile temporary(QFileInfo(absoluteTarget).absolutePath() + QStringLiteral("/.")
-                             + QFileInfo(absoluteTarget).fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw copyError(absoluteTarget, temporary.errorString());
-    temporary.close();
-
-    bool closed = false;
     try {
-        std::unique_ptr<SqliteEngine> destination = SqliteEngine::create(temporary.fileName());
-        fill(*destination);
-        closed = destination->close();
-    } catch (const Exception& error) {
+        ReplacingFile file(absoluteTarget);
+        // SQLite writes the file by its name, checking each write itself. The program's own
+        // descriptor is closed first: closing it later would drop SQLite's locks on the file.
+        file.close();
+        fillFile(file.temporaryPath(), absoluteTarget, fill);
+        file.replaceTarget();
+    } catch (const EFileError& error) {
         throw copyError(absoluteTarget, error.message());
     }
-    if (!closed)
-        throw copyError(absoluteTarget, QStringLiteral("файл копии не закрывается"));
-
-    // rename() replaces an older file of that name in one step.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(absoluteTarget).constData())
-        != 0)
-        throw copyError(absoluteTarget, QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false);
 }
 
 void copy(sqlite3* source, const QString& target)

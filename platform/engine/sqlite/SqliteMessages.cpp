@@ -1,11 +1,12 @@
 #include "SqliteMessages.h"
 
 #include "EngineMessages.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -80,16 +81,100 @@ bool isJetFile(const QString& path)
 
 QString reasonText(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("отказано в доступе");
-    case EROFS:
-        return QStringLiteral("файловая система доступна только для чтения");
-    case ENOENT:
+    if (error == ENOENT)
         return QStringLiteral("файл не найден");
+    return SystemReason::text(error);
+}
+
+// The part of SQLite's text after "prefix: ", e.g. the column of "no such column: Год"; empty
+// when the text does not have that form.
+QString nameAfter(const QString& nativeText, const char* prefix)
+{
+    const QRegularExpression form(QStringLiteral("^%1: (.+)$").arg(QLatin1String(prefix)));
+    return form.match(nativeText).captured(1);
+}
+
+// A name as SQLite gives it ("Тарвело.Проведено"), quoted for the user's text.
+QString quotedName(const QString& name)
+{
+    return QStringLiteral("«%1»").arg(name);
+}
+
+// A constraint's failure in the user's words; SQLite's text names the table and column.
+QString constraintText(int code, const QString& nativeText)
+{
+    const QString notNull = nameAfter(nativeText, "NOT NULL constraint failed");
+    const QString unique = nameAfter(nativeText, "UNIQUE constraint failed");
+    switch (code) {
+    case SQLITE_CONSTRAINT_NOTNULL:
+        if (notNull.isEmpty())
+            break;
+        return QStringLiteral("Строка не сохранена: поле %1 должно быть заполнено")
+            .arg(quotedName(notNull));
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        if (unique.isEmpty())
+            break;
+        return QStringLiteral("Строка не сохранена: такое значение поля %1 уже есть")
+            .arg(quotedName(unique));
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return QStringLiteral("Строка не сохранена: она ссылается на строку другой таблицы, "
+                              "которой не существует, или на неё ссылаются другие строки");
+    case SQLITE_CONSTRAINT_CHECK:
+        return QStringLiteral("Строка не сохранена: значение не прошло проверку базы данных");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        break;
+    }
+    return QStringLiteral("Строка не сохранена: значение нарушает ограничение базы данных");
+}
+
+// SQLite's text for a statement it cannot run, in the user's words: the missing table or column
+// is named; anything else is a fault of the statement, told as such.
+QString statementText(const QString& nativeText)
+{
+    if (const QString column = nameAfter(nativeText, "no such column"); !column.isEmpty())
+        return QStringLiteral("В базе данных нет столбца %1").arg(quotedName(column));
+    if (const QString table = nameAfter(nativeText, "no such table"); !table.isEmpty())
+        return QStringLiteral("В базе данных нет таблицы %1").arg(quotedName(table));
+    const QRegularExpression noColumnNamed(QStringLiteral("^table (.+) has no column named (.+)$"));
+    if (const QRegularExpressionMatch match = noColumnNamed.match(nativeText); match.hasMatch())
+        return QStringLiteral("В таблице %1 базы данных нет столбца %2")
+            .arg(quotedName(match.captured(1)), quotedName(match.captured(2)));
+    return QStringLiteral("База данных не может выполнить запрос программы");
+}
+
+// The user's text for a failure that lastError() does not explain with the file's name.
+QString userText(int code, const QString& nativeText, const QString& file)
+{
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Файл базы данных «%1» повреждён").arg(file);
+    case SQLITE_NOTADB:
+        return QStringLiteral("Файл «%1» не является базой данных").arg(file);
+    case SQLITE_CONSTRAINT:
+        return constraintText(code, nativeText);
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Строка не сохранена: значение слишком велико");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("Строка не сохранена: значение не подходит к типу столбца");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("Нет прав на это действие с базой данных");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Не хватает памяти для работы с базой данных");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("Действие с базой данных прервано");
+    case SQLITE_SCHEMA:
+        return QStringLiteral("Таблицы базы данных изменились во время запроса. Повторите попытку");
+    case SQLITE_NOLFS:
+        return QStringLiteral("Файл базы данных «%1» слишком велик для этой системы").arg(file);
+    case SQLITE_PROTOCOL:
+        return QStringLiteral("Не удалось заблокировать файл базы данных «%1». Повторите попытку")
+            .arg(file);
+    case SQLITE_ERROR:
+        return statementText(nativeText);
+    default:
+        return QStringLiteral("Ошибка базы данных (код SQLite %1)").arg(code);
     }
 }
 
@@ -150,9 +235,7 @@ EEngineError lastError(sqlite3* db, int rc)
     default:
         break;
     }
-    const QString text =
-        cleaned(native).isEmpty() ? QString::asprintf("OLE error %.8x", unsigned(code)) : native;
-    return make(text, code, native);
+    return make(userText(code, cleaned(native), file), code, native);
 }
 
 EEngineError openError(const QString& absolutePath, int rc)
@@ -184,9 +267,10 @@ EEngineError openError(const QString& absolutePath, int rc)
         return make(QStringLiteral("Нет доступа к файлу базы данных «%1»: %2")
                         .arg(absolutePath, reasonText(error)),
                     rc);
-    return make(QStringLiteral("Не удаётся открыть файл базы данных «%1»: %2")
-                    .arg(absolutePath, QString::fromUtf8(sqlite3_errstr(rc))),
-                rc);
+    return make(QStringLiteral("Не удаётся открыть файл базы данных «%1» (код SQLite %2)")
+                    .arg(absolutePath)
+                    .arg(rc),
+                rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 EEngineError readOnlyError(const QString& absolutePath)
