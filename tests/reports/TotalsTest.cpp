@@ -132,16 +132,19 @@ TEST_P(TotalsTest, ListTeachersInRussianNameOrder)
             listed << teacher.name;
     }
     QStringList expected;
-    if (expectedTotals(db, period()).count(*added.begin()))
+    if (expectedTotals(db, period()).count(*added.begin())) {
         for (const char* name : kNamesInRussianOrder)
             expected << QString::fromUtf8(name);
+    }
     EXPECT_EQ(listed, expected);
 
     const auto at = [&](qint64 key) { return std::find(keys.begin(), keys.end(), key); };
-    if (at(nameless) != keys.end())
+    if (at(nameless) != keys.end()) {
         EXPECT_EQ(at(nameless), keys.begin());
-    if (at(load.twinA) != keys.end() && at(load.twinB) != keys.end())
+    }
+    if (at(load.twinA) != keys.end() && at(load.twinB) != keys.end()) {
         EXPECT_LT(at(std::min(load.twinA, load.twinB)), at(std::max(load.twinA, load.twinB)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -195,7 +195,7 @@ TEST_P(RefusedWriteTest, IsAnErrorNamingTheFileAndTheReasonAndLeavesNothing)
     const QString pdf = disk.path() + QStringLiteral("/t.pdf");
     const std::pair<QString, std::function<void()>> writes[] = {
         {csv, [&] { CsvWriter::write(table, csv); }},
-        {pdf, [&] { ReportDocument::writePdf(table, pdf); }},
+        {pdf, [&] { ReportDocument::writePdf(table, kLetterhead, pdf); }},
     };
     for (const auto& [path, write] : writes) {
         try {
