@@ -21,17 +21,20 @@ TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent)
 
 void TMainMenu::enterKeyboardMode()
 {
-    if (hasFocus()) {
+    if (m_keyboardMode) {
         leaveKeyboardMode();
         return;
     }
-    m_returnFocus = QApplication::focusWidget();
+    m_keyboardMode = true;
+    if (QApplication::focusWidget() != this)
+        m_returnFocus = QApplication::focusWidget();
     setFocus(Qt::MenuBarFocusReason);
     setActiveAction(actions().value(0));
 }
 
 void TMainMenu::leaveKeyboardMode()
 {
+    m_keyboardMode = false;
     setActiveAction(nullptr);
     if (m_returnFocus)
         m_returnFocus->setFocus(Qt::MenuBarFocusReason);
@@ -41,7 +44,8 @@ void TMainMenu::leaveKeyboardMode()
 
 void TMainMenu::keyPressEvent(QKeyEvent* event)
 {
-    if (!hasFocus()) {
+    // Alt alone enters Qt's own keyboard mode, which handles its keys itself.
+    if (!m_keyboardMode) {
         QMenuBar::keyPressEvent(event);
         return;
     }
@@ -67,7 +71,9 @@ void TMainMenu::keyPressEvent(QKeyEvent* event)
 void TMainMenu::focusOutEvent(QFocusEvent* event)
 {
     // The mouse or Tab took the keyboard elsewhere: no item stays marked.
-    if (event->reason() != Qt::PopupFocusReason && activeAction())
+    if (m_keyboardMode && event->reason() != Qt::PopupFocusReason) {
+        m_keyboardMode = false;
         setActiveAction(nullptr);
+    }
     QMenuBar::focusOutEvent(event);
 }

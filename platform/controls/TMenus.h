@@ -37,5 +37,6 @@ protected:
 private:
     void leaveKeyboardMode();
 
+    bool m_keyboardMode = false; // entered with F10
     QPointer<QWidget> m_returnFocus;
 };
