@@ -167,13 +167,18 @@ void TDataModule2::readStoredForm()
     Prepod->BeforeDelete = Prepod->BeforeScroll;
 }
 
-QStringList TDataModule2::loadStatement(const QVariant& teacherKey)
+QStringList TDataModule2::loadStatement(const QVariant& teacherKey) const
 {
     QStringList lines = {QStringLiteral("SELECT Тарвело.*, Дисциплина.Часы "),
                          QStringLiteral("FROM Тарвело LEFT JOIN Дисциплина ON "),
                          QStringLiteral("Дисциплина.Код = Тарвело.Дисциплина ")};
-    if (!teacherKey.isNull())
-        lines << QStringLiteral("WHERE Преподаватель=") + QString::number(teacherKey.toLongLong());
+    if (teacherKey.isNull())
+        return lines;
+    lines << QStringLiteral("WHERE Преподаватель=") + QString::number(teacherKey.toLongLong());
+    if (m_loadPeriod.year)
+        lines << QStringLiteral("AND Год=") + QString::number(*m_loadPeriod.year);
+    if (m_loadPeriod.semester)
+        lines << QStringLiteral("AND Семестр=") + QString::number(*m_loadPeriod.semester);
     return lines;
 }
 
@@ -241,6 +246,19 @@ void TDataModule2::TarveloNewRecord(TDataSet*)
     const QVariant key = PrepodКод->value();
     if (!key.isNull())
         TarveloПреподаватель->setValue(key);
+    if (m_loadPeriod.year)
+        TarveloГод->setValue(*m_loadPeriod.year);
+    if (m_loadPeriod.semester)
+        TarveloСеместр->setValue(*m_loadPeriod.semester);
+}
+
+void TDataModule2::setLoadPeriod(const LoadPeriod& period)
+{
+    if (period == m_loadPeriod)
+        return;
+    saveLoadRowInHand();
+    m_loadPeriod = period;
+    Prepod_DSDataChange(Prepod_DS, nullptr);
 }
 
 void TDataModule2::postPendingChanges()

@@ -9,6 +9,16 @@
 #include "TDataSource.h"
 #include "TField.h"
 
+#include <optional>
+
+// The period whose load rows the load list shows: one year or every year, one semester or both.
+struct LoadPeriod {
+    std::optional<int> year; // none: every year
+    std::optional<int> semester; // none: both semesters
+
+    bool operator==(const LoadPeriod&) const = default;
+};
+
 class TDataModule2 : public TDataModule {
 public:
     void readStoredForm() override;
@@ -37,7 +47,8 @@ public:
     void Prepod_DSDataChange(TDataSource* Sender, TField* Field);
     // Remaining hours of a load row: hours less conducted hours, an empty value counting as 0.
     void TarveloCalcFields(TDataSet* DataSet);
-    // A new load row belongs to the current teacher from the moment it is started.
+    // A new load row belongs to the current teacher from the moment it is started, and to the
+    // year and semester the load list shows.
     void TarveloNewRecord(TDataSet* DataSet);
     // Before the current teacher changes: the load row in hand is saved, or, when it cannot be,
     // the error stops the change and the row stays in hand with what was typed.
@@ -49,9 +60,17 @@ public:
     // so that what is printed or copied holds what was typed. Throws the first failure.
     void postPendingChanges();
 
+    // Lists the current teacher's load rows of `period` alone. The load row in hand is saved
+    // first; when it cannot be, the error is thrown and the list stays as it was.
+    void setLoadPeriod(const LoadPeriod& period);
+    const LoadPeriod& loadPeriod() const { return m_loadPeriod; }
+
 private:
-    // The load statement's lines for a teacher's key (the three fixed lines alone without one).
-    static QStringList loadStatement(const QVariant& teacherKey);
+    // The load statement's lines for a teacher's key and the period (the three fixed lines
+    // alone without a key).
+    QStringList loadStatement(const QVariant& teacherKey) const;
+
+    LoadPeriod m_loadPeriod;
 };
 
 extern TDataModule2* DataModule2;

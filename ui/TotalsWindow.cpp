@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,7 +30,7 @@ QPushButton* button(const QString& text, const QString& objectName, QWidget* par
 
 } // namespace
 
-TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
+TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& period, QWidget* parent)
     : QWidget(parent, Qt::Window), m_connection(connection)
 {
     setWindowTitle(QStringLiteral("Сводка нагрузки"));
@@ -42,7 +43,7 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
     m_semester->addItem(QStringLiteral("оба"));
     m_semester->addItem(QStringLiteral("1"), 1);
     m_semester->addItem(QStringLiteral("2"), 2);
-    m_refresh = button(QStringLiteral("Обновить"), QStringLiteral("refreshButton"), this);
+    m_refresh = button(QStringLiteral("&Обновить"), QStringLiteral("refreshButton"), this);
 
     m_model = new ReportTableModel(this);
     m_view = new QTableView(this);
@@ -51,15 +52,21 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();
+    // Tab leaves the table for the buttons; the arrows move in it.
+    m_view->setTabKeyNavigation(false);
 
-    QPushButton* csv = button(QStringLiteral("Сохранить CSV…"), QStringLiteral("csvButton"), this);
-    QPushButton* pdf = button(QStringLiteral("Сохранить PDF…"), QStringLiteral("pdfButton"), this);
-    QPushButton* print = button(QStringLiteral("Печать…"), QStringLiteral("printButton"), this);
+    QPushButton* csv = button(QStringLiteral("Сохранить CS&V…"), QStringLiteral("csvButton"), this);
+    QPushButton* pdf = button(QStringLiteral("Сохранить P&DF…"), QStringLiteral("pdfButton"), this);
+    QPushButton* print = button(QStringLiteral("&Печать…"), QStringLiteral("printButton"), this);
 
+    auto* yearLabel = new QLabel(QStringLiteral("&Год:"), this);
+    yearLabel->setBuddy(m_year);
+    auto* semesterLabel = new QLabel(QStringLiteral("&Семестр:"), this);
+    semesterLabel->setBuddy(m_semester);
     auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("Год:"), this));
+    choices->addWidget(yearLabel);
     choices->addWidget(m_year);
-    choices->addWidget(new QLabel(QStringLiteral("Семестр:"), this));
+    choices->addWidget(semesterLabel);
     choices->addWidget(m_semester);
     choices->addWidget(m_refresh);
     choices->addStretch();
@@ -85,8 +92,19 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, QWidget* parent)
     connect(print, &QPushButton::clicked, this,
             guarded([this] { ReportActions::print(this, m_model->table(), fileBaseName()); }));
 
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the table as they leave a grid of the main window.
+    const auto leave = [this](QKeySequence keys, bool next) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, next] { focusNextPrevChild(next); });
+    };
+    leave(QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
+    leave(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     m_year->addItem(QStringLiteral("все годы"));
-    ErrorDisplay::guard([this] { refresh(); });
+    m_year->setFocus();
+    ErrorDisplay::guard([this, period] { showPeriod(period); });
 }
 
 ReportPeriod TotalsWindow::chosenPeriod() const
@@ -104,6 +122,32 @@ void TotalsWindow::refresh()
     m_connection.open();
     fillYears(TotalsQuery::years(*m_connection.engine()));
     readTotals();
+}
+
+void TotalsWindow::showPeriod(const ReportPeriod& period)
+{
+    m_connection.open();
+    fillYears(TotalsQuery::years(*m_connection.engine()));
+    choose(period);
+    readTotals();
+}
+
+void TotalsWindow::choose(const ReportPeriod& period)
+{
+    int year = 0;
+    if (period.year) {
+        year = m_year->findData(*period.year);
+        if (year < 0) {
+            // A year without load rows, kept in order among the others.
+            year = 1;
+            while (year < m_year->count() && m_year->itemData(year).toInt() < *period.year)
+                ++year;
+            m_year->insertItem(year, QString::number(*period.year), *period.year);
+        }
+    }
+    m_year->setCurrentIndex(year);
+    const int semester = period.semester ? m_semester->findData(*period.semester) : 0;
+    m_semester->setCurrentIndex(std::max(semester, 0));
 }
 
 void TotalsWindow::fillYears(const std::vector<int>& years)

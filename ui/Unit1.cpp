@@ -4,11 +4,14 @@
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "GridBinding.h"
+#include "LoadCarryOver.h"
+#include "LoadPeriodChoice.h"
 #include "LoadSheetQuery.h"
 #include "ReportActions.h"
 #include "ReportDestinations.h"
 #include "ReportError.h"
 #include "ReportFileNames.h"
+#include "TotalsQuery.h"
 #include "TotalsWindow.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -40,9 +43,16 @@ const std::vector<GridColumn> kTeacherColumns = {
     {"ФИО", TAlignment::taCenter, 313},
 };
 
+ReportPeriod reportPeriod(const LoadPeriod& period)
+{
+    return {period.year, period.semester};
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {}
+
+TForm1::~TForm1() = default;
 
 void TForm1::readStoredForm()
 {
@@ -52,21 +62,26 @@ void TForm1::readStoredForm()
 
     MainMenu1 = add(new TMainMenu(this), QStringLiteral("MainMenu1"));
     N1 = add(new TMenuItem(MainMenu1), QStringLiteral("N1"));
-    N1->setText(QStringLiteral("Дисциплины"));
+    N1->setText(QStringLiteral("&Дисциплины"));
     N1->OnClick = [this](QObject* sender) { N1Click(sender); };
     MainMenu1->addItem(N1);
     N2 = add(new TMenuItem(MainMenu1), QStringLiteral("N2"));
-    N2->setText(QStringLiteral("Сводка"));
+    N2->setText(QStringLiteral("&Сводка"));
     N2->OnClick = [this](QObject* sender) { N2Click(sender); };
     MainMenu1->addItem(N2);
     N3 = add(new TMenuItem(MainMenu1), QStringLiteral("N3"));
-    N3->setText(QStringLiteral("Лист нагрузки…"));
+    N3->setText(QStringLiteral("&Лист нагрузки…"));
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     N3->OnClick = [this](QObject* sender) { N3Click(sender); };
     MainMenu1->addItem(N3);
     N4 = add(new TMenuItem(MainMenu1), QStringLiteral("N4"));
-    N4->setText(QStringLiteral("Сохранить копию…"));
+    N4->setText(QStringLiteral("Сохранить &копию…"));
     N4->OnClick = [this](QObject* sender) { N4Click(sender); };
     MainMenu1->addItem(N4);
+    N5 = add(new TMenuItem(MainMenu1), QStringLiteral("N5"));
+    N5->setText(QStringLiteral("&Перенести нагрузку…"));
+    N5->OnClick = [this](QObject* sender) { N5Click(sender); };
+    MainMenu1->addItem(N5);
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
@@ -102,9 +117,29 @@ void TForm1::readStoredForm()
     Button1->setText(QStringLiteral("Поиск"));
     Button1->OnClick = [this](QObject* sender) { Button1Click(sender); };
 
+    // The period's choice, right of the load navigator.
+    Label2 = add(new TLabel(m_client), QStringLiteral("Label2"));
+    Label2->setGeometry(240, 249, 24, 13);
+    Label2->setText(QStringLiteral("&Год:"));
+    ComboBox1 = add(new TComboBox(m_client), QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(266, 245, 64, 21);
+    Label2->setBuddy(ComboBox1);
+    Label3 = add(new TLabel(m_client), QStringLiteral("Label3"));
+    Label3->setGeometry(340, 249, 48, 13);
+    Label3->setText(QStringLiteral("Се&местр:"));
+    ComboBox2 = add(new TComboBox(m_client), QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(390, 245, 56, 21);
+    Label3->setBuddy(ComboBox2);
+    m_period = std::make_unique<LoadPeriodChoice>(*ComboBox1, *ComboBox2);
+    ComboBox1->OnChange = [this](QObject* sender) { ComboBox1Change(sender); };
+    ComboBox1->OnDropDown = [this](QObject* sender) { ComboBox1DropDown(sender); };
+    ComboBox2->OnChange = ComboBox1->OnChange;
+
     setTabOrder(DBGrid1, DBGrid2);
     setTabOrder(DBGrid2, Edit1);
     setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
 
     // Ctrl+F reaches the search box from anywhere in the window; the search still runs only
     // from the button.
@@ -139,7 +174,9 @@ void TForm1::DBNavigator1Click(TDBNavigator*, TNavigateBtn Button)
         return;
     TDataModule2* dm = DataModule2;
     dm->Tarvelo->insert();
-    dm->TarveloГод->setText(QDate::currentDate().toString(QStringLiteral("yyyy")));
+    // A chosen year is the new row's already; without one it is this year.
+    if (!dm->loadPeriod().year)
+        dm->TarveloГод->setText(QDate::currentDate().toString(QStringLiteral("yyyy")));
     dm->TarveloПреподаватель->setValue(dm->PrepodКод->value());
     dm->Tarvelo->post();
 }
@@ -153,10 +190,11 @@ void TForm1::N1Click(QObject*)
 
 void TForm1::N2Click(QObject*)
 {
+    const ReportPeriod period = reportPeriod(DataModule2->loadPeriod());
     if (!m_totalsWindow)
-        m_totalsWindow = new TotalsWindow(*DataModule2->ADOConnection1, this);
+        m_totalsWindow = new TotalsWindow(*DataModule2->ADOConnection1, period, this);
     else
-        m_totalsWindow->refresh();
+        m_totalsWindow->showPeriod(period);
     m_totalsWindow->show();
     m_totalsWindow->raise();
     m_totalsWindow->activateWindow();
@@ -170,8 +208,9 @@ void TForm1::N3Click(QObject*)
     if (!dm->Prepod->active() || dm->PrepodКод->isNull())
         throw EReportError(QStringLiteral("Нет текущего преподавателя"));
     dm->ADOConnection1->open();
-    const LoadSheet sheet = LoadSheetQuery::read(*dm->ADOConnection1->engine(),
-                                                 dm->PrepodКод->value().toLongLong(), {});
+    const LoadSheet sheet =
+        LoadSheetQuery::read(*dm->ADOConnection1->engine(), dm->PrepodКод->value().toLongLong(),
+                             reportPeriod(dm->loadPeriod()));
     ReportActions::print(this, loadSheetTable(sheet),
                          ReportFileNames::loadSheet(sheet.teacherName, sheet.period));
 }
@@ -188,6 +227,54 @@ void TForm1::N4Click(QObject*)
     // The copy holds what is typed, too.
     dm->postPendingChanges();
     CopyOfDatabase::save(*dm->ADOConnection1, path);
+}
+
+void TForm1::N5Click(QObject*)
+{
+    TDataModule2* dm = DataModule2;
+    const int fromYear = m_period->period().year.value_or(QDate::currentDate().year());
+    if (!LoadCarryOver::acceptsYear(fromYear))
+        return;
+    const QString caption = QStringLiteral("Перенести нагрузку");
+    if (!Dialogs::current().ask(
+            caption,
+            QStringLiteral("Скопировать нагрузку %1 года в %2 год: каждую строку с её "
+                           "преподавателем, дисциплиной и семестром, без проведённых часов? "
+                           "Строки, которые в %2 году уже есть, не копируются.\n\nДругой год "
+                           "выбирается в поле «Год» над нагрузкой.")
+                .arg(fromYear)
+                .arg(fromYear + 1),
+            QStringLiteral("Перенести"), QStringLiteral("Отмена")))
+        return;
+    // What is typed goes to the file first, so the copies hold it.
+    dm->postPendingChanges();
+    dm->ADOConnection1->open();
+    const CarryOverCount count = LoadCarryOver::run(*dm->ADOConnection1->engine(), fromYear);
+    m_period->offerYears({fromYear + 1});
+    dm->Prepod_DSDataChange(dm->Prepod_DS, nullptr);
+    Dialogs::current().inform(caption, QStringLiteral("Скопировано в %1 год строк: %2.\nПропущено "
+                                                      "(в %1 году уже есть): %3.")
+                                           .arg(fromYear + 1)
+                                           .arg(count.copied)
+                                           .arg(count.skipped));
+}
+
+void TForm1::ComboBox1Change(QObject*)
+{
+    try {
+        DataModule2->setLoadPeriod(m_period->period());
+    } catch (...) {
+        // The row in hand could not be saved: the list and the choice stay as they were.
+        m_period->show(DataModule2->loadPeriod());
+        throw;
+    }
+    m_period->remember();
+}
+
+void TForm1::ComboBox1DropDown(QObject*)
+{
+    DataModule2->ADOConnection1->open();
+    m_period->offerYears(TotalsQuery::years(*DataModule2->ADOConnection1->engine()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -246,5 +333,11 @@ void TForm1::showEvent(QShowEvent* event)
     if (!m_focused && DBGrid1) {
         m_focused = true;
         DBGrid1->setFocus(); // the first control in tab order
+        // The period chosen at the last start.
+        if (DataModule2) {
+            const LoadPeriod period = LoadPeriodChoice::remembered();
+            m_period->show(period);
+            ErrorDisplay::guard([&] { DataModule2->setLoadPeriod(period); });
+        }
     }
 }

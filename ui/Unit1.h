@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the teacher search, the teacher list with its navigator and, under it, the
-// load rows of the current teacher with theirs; its menu opens the disciplines window and the
-// totals window, prints the current teacher's load sheet and saves a copy of the database.
+// load rows of the current teacher with theirs, of the year and semester chosen above them; its
+// menu opens the disciplines window and the totals window, prints the current teacher's load
+// sheet, saves a copy of the database and carries a year's load over into the next.
 
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
@@ -9,12 +10,16 @@
 #include "TMenus.h"
 #include "TStdCtrls.h"
 
+#include <memory>
+
+class LoadPeriodChoice;
 class TotalsWindow;
 
 class TForm1 : public TForm {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
     void readStoredForm() override;
 
     TLabel* Label1 = nullptr;
@@ -29,6 +34,11 @@ public:
     TMenuItem* N2 = nullptr;
     TMenuItem* N3 = nullptr;
     TMenuItem* N4 = nullptr;
+    TMenuItem* N5 = nullptr;
+    TLabel* Label2 = nullptr;
+    TComboBox* ComboBox1 = nullptr; // the year of the load rows shown
+    TLabel* Label3 = nullptr;
+    TComboBox* ComboBox2 = nullptr; // their semester
 
     // Narrows the teacher list to the names that contain the search text.
     void Button1Click(QObject* Sender);
@@ -42,6 +52,13 @@ public:
     void N3Click(QObject* Sender);
     // Saves a consistent copy of the database file to a file the user chooses.
     void N4Click(QObject* Sender);
+    // Copies the chosen year's load rows (this year's when none is chosen) into the next year.
+    void N5Click(QObject* Sender);
+    // The year or the semester chosen: the load list shows that period's rows; the choice is
+    // remembered for the next start.
+    void ComboBox1Change(QObject* Sender);
+    // Offers the years that have load rows.
+    void ComboBox1DropDown(QObject* Sender);
 
     TotalsWindow* totalsWindow() const { return m_totalsWindow; }
 
@@ -60,6 +77,7 @@ private:
     QWidget* m_client = nullptr; // the client area under the menu bar
     bool m_focused = false;
     TotalsWindow* m_totalsWindow = nullptr;
+    std::unique_ptr<LoadPeriodChoice> m_period;
 };
 
 extern TForm1* Form1;

@@ -87,6 +87,15 @@ bool QtDialogs::ask(const QString& caption, const QString& text, const QString& 
     return run(box) == yesButton;
 }
 
+void QtDialogs::inform(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    keepOkText(box);
+    box.setDefaultButton(QMessageBox::Ok);
+    run(box);
+}
+
 void QtDialogs::fatal(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);

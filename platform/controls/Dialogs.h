@@ -17,6 +17,8 @@ public:
     // or yes where going on with `no` would drop something.
     virtual bool ask(const QString& caption, const QString& text, const QString& yes,
                      const QString& no, Escape escape = Escape::no) = 0;
+    // What an action did: information icon, one OK button, owned by the active window.
+    virtual void inform(const QString& caption, const QString& text) = 0;
     // The fatal box: stop icon, OK, no owner window.
     virtual void fatal(const QString& caption, const QString& text) = 0;
     virtual void beep() = 0;
@@ -33,6 +35,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override;
 };

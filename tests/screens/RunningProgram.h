@@ -1,6 +1,7 @@
 #pragma once
 // The real program started as a person starts it: in a fresh folder of its own that holds a demo
-// db.mdb made by the newdb tool, on the display of the tests' X server. A program still running
+// db.mdb made by the newdb tool (and the user's settings, in config/), on the display of the
+// tests' X server. A program still running
 // when the object is destroyed is killed.
 
 #include <QProcess>

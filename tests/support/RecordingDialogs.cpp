@@ -37,6 +37,11 @@ bool RecordingDialogs::nextAnswer()
     return answer;
 }
 
+void RecordingDialogs::inform(const QString& caption, const QString& text)
+{
+    boxes.push_back({Kind::Information, caption, text});
+}
+
 void RecordingDialogs::fatal(const QString& caption, const QString& text)
 {
     boxes.push_back({Kind::Fatal, caption, text});

@@ -11,7 +11,7 @@
 
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Error, Confirm, Question, Fatal };
+    enum class Kind { Error, Confirm, Question, Information, Fatal };
     struct Box {
         Kind kind;
         QString caption;
@@ -25,6 +25,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override { ++beeps; }
 

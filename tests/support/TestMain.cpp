@@ -5,7 +5,8 @@
 // QAbstractItemModelTester (attached to every grid model in the tests) fails the running test.
 // As in the program, errors that data code raises are shown by the error display; every test
 // starts with connections opening the database file their connection string names, and a test
-// on a server chooses it itself.
+// on a server chooses it itself. The user's settings are read from and written to a folder of
+// the test program's own, never the user's.
 
 #include "EngineChoice.h"
 #include "ErrorDisplaySink.h"
@@ -13,6 +14,8 @@
 #include "TQtApplication.h"
 
 #include <QByteArray>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TQtApplication application(argc, argv);
+    const QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
     s_previous = qInstallMessageHandler(failOnModelTesterComplaint);
     installErrorDisplaySink();
     ::testing::InitGoogleTest(&argc, argv);

@@ -68,7 +68,7 @@ TEST_P(MainWindowTest, StartsOnTheFirstTeacherAndThatTeachersLoad)
     EXPECT_EQ(Form1->DBGrid2->geometry(), QRect(8, 64, 338, 173));
     EXPECT_EQ(Form1->Edit1->geometry(), QRect(126, 5, 139, 21));
     EXPECT_EQ(Form1->Button1->text(), QStringLiteral("Поиск"));
-    EXPECT_EQ(Form1->N1->text(), QStringLiteral("Дисциплины"));
+    EXPECT_EQ(Form1->N1->iconText(), QStringLiteral("Дисциплины")); // as shown, "&" aside
 }
 
 struct SearchCase {

@@ -138,8 +138,9 @@ TEST_F(ReportsMenuFileTest, NewItemsStandAfterDisciplines)
 {
     QStringList texts;
     for (QAction* action : Form1->MainMenu1->actions())
-        texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…"}));
+        texts << action->iconText(); // the text as shown, without the mnemonic's "&"
+    EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…",
+                                  "Перенести нагрузку…"}));
 }
 
 TEST_P(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
@@ -315,6 +316,26 @@ TEST_P(ReportsMenuTest, LoadSheetOfTheCurrentTeacherPrintedToPdf)
                                                         "Заведующий кафедрой\\s+_+"))))
         << text.toStdString();
     EXPECT_EQ(destinations.documentNames, QStringList{"лист-нагрузки-Иванов Иван"});
+}
+
+// Ctrl+P prints the sheet of the period chosen above the load list, and says which period.
+TEST_P(ReportsMenuTest, CtrlPPrintsTheLoadSheetOfThePeriodChosen)
+{
+    ASSERT_TRUE(DataModule2->Prepod->locate(QStringLiteral("Код"), petrov));
+    Form1->ComboBox1->setFocus(Qt::TabFocusReason); // the years with load rows are offered
+    const int year = Form1->ComboBox1->findText(QStringLiteral("2024"));
+    ASSERT_GE(year, 0);
+    Form1->ComboBox1->setCurrentIndex(year);
+    emit Form1->ComboBox1->activated(year);
+    destinations.answer = QStringLiteral("лист.pdf");
+    Form1->DBGrid1->setFocus();
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    const QString text = pdfText(destinations.path());
+    EXPECT_TRUE(text.contains(QStringLiteral("2024 год"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("2024\\s+2\\s+"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Физика"))) << "a row of 2025 is printed";
 }
 
 TEST_P(ReportsMenuTest, LoadSheetWithoutATeacherSaysSo)

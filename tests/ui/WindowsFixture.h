@@ -2,7 +2,7 @@
 // The program made in-process as at start-up (main window, data module, disciplines window) in
 // the folder of a fresh database on either engine (a db.mdb, or a tarvelo.conf naming a database
 // on the test server), with every box recorded instead of shown. `db` is another program's
-// connection to that database.
+// connection to that database. The user's settings live in a folder of the test's own.
 
 #include "CurrentDir.h"
 #include "EngineChoice.h"
@@ -14,6 +14,8 @@
 #include "Unit3.h"
 
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -23,13 +25,16 @@ class WindowsFixture : public ::testing::Test {
 protected:
     explicit WindowsFixture(EngineKind engine = EngineKind::Sqlite)
         : m_database(RawDatabase::make(engine)), db(*m_database)
-    {}
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
 
     // Starts the program in the database's folder.
     void start() { start(db.folder()); }
     // Starts the program in `folder`, which must outlive the test.
     void start(const QString& folder)
     {
+        m_cwd.reset(); // a second start: the first one's folder is left before it is entered again
         m_cwd = std::make_unique<CurrentDir>(folder);
         TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         static int argc = 1;
@@ -100,6 +105,7 @@ protected:
 private:
     std::unique_ptr<RawDatabase> m_database; // made before `db`, which names it
     std::unique_ptr<CurrentDir> m_cwd;
+    QTemporaryDir m_settings;
 
 protected:
     const RawDatabase& db;

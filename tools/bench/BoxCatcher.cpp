@@ -27,6 +27,11 @@ bool BoxCatcher::ask(const QString&, const QString& text, const QString&, const 
     return true;
 }
 
+void BoxCatcher::inform(const QString&, const QString& text)
+{
+    m_texts << text;
+}
+
 void BoxCatcher::fatal(const QString&, const QString& text)
 {
     m_texts << text;

@@ -19,6 +19,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override {}
 

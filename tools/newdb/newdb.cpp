@@ -2,10 +2,16 @@
 // demo rows on request. An existing file is never overwritten.
 // newdb --postgresql CONNINFO [--demo | --from FILE]: makes the program's tables in an empty
 // PostgreSQL database, empty, with demo rows, or with every row of an existing database file.
+// newdb --carry-over YEAR FILE | --carry-over YEAR --postgresql CONNINFO: copies the load rows of
+// YEAR into the next year in an existing database and says how many it copied and skipped.
 
+#include "BusyWait.h"
 #include "Exception.h"
+#include "LoadCarryOver.h"
 #include "NewDatabase.h"
 #include "PostgresDatabase.h"
+#include "PostgresEngine.h"
+#include "SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,8 +42,11 @@ int usage()
         stderr,
         "Использование: newdb ФАЙЛ [--demo]\n"
         "       newdb --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ [--demo | --from ФАЙЛ]\n"
+        "       newdb --carry-over ГОД ФАЙЛ | --carry-over ГОД --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ\n"
         "Создаёт новый файл базы данных (например, db.mdb) или таблицы программы в пустой базе "
-        "PostgreSQL; --demo добавляет примерные данные, --from переносит все строки файла ФАЙЛ.\n");
+        "PostgreSQL; --demo добавляет примерные данные, --from переносит все строки файла ФАЙЛ.\n"
+        "--carry-over копирует нагрузку года ГОД в следующий год существующей базы (без "
+        "проведённых часов), пропуская строки, которые там уже есть.\n");
     return 2;
 }
 
@@ -55,6 +64,30 @@ bool takeOption(QStringList& arguments, const QString& name, QString& value, boo
     return true;
 }
 
+// The load of a year copied into the next, in the server database that `target` names or in the
+// database file `target`; what was done goes to stdout.
+int carryOver(const QString& yearText, bool server, const QString& target)
+{
+    bool isNumber = false;
+    const int fromYear = yearText.toInt(&isNumber);
+    if (!isNumber || !LoadCarryOver::acceptsYear(fromYear))
+        return usage();
+    BusyWait busyWait;
+    const std::unique_ptr<Engine> engine =
+        server ? std::unique_ptr<Engine>(std::make_unique<PostgresEngine>(target))
+               : std::unique_ptr<Engine>(
+                   std::make_unique<SqliteEngine>(QFileInfo(target).absoluteFilePath(), busyWait));
+    const CarryOverCount count = LoadCarryOver::run(*engine, fromYear);
+    std::printf("%s\n", qUtf8Printable(QStringLiteral("Нагрузка %1 года перенесена в %2 год: "
+                                                      "скопировано строк %3, пропущено %4 (уже "
+                                                      "есть)")
+                                           .arg(fromYear)
+                                           .arg(fromYear + 1)
+                                           .arg(count.copied)
+                                           .arg(count.skipped)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +100,18 @@ int main(int argc, char** argv)
     QString fromFile;
     const bool server = takeOption(arguments, QStringLiteral("--postgresql"), conninfo, ok);
     const bool from = takeOption(arguments, QStringLiteral("--from"), fromFile, ok);
+    QString carryOverYear;
+    const bool carry = takeOption(arguments, QStringLiteral("--carry-over"), carryOverYear, ok);
+    if (ok && carry) {
+        if (demo || from || (server ? !arguments.isEmpty() : arguments.size() != 1))
+            return usage();
+        try {
+            return carryOver(carryOverYear, server, server ? conninfo : arguments.front());
+        } catch (const Exception& error) {
+            printError(error.message());
+            return 1;
+        }
+    }
     if (!ok || (from && (!server || demo)))
         return usage();
     if (server && !arguments.isEmpty())

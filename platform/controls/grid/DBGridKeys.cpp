@@ -115,6 +115,13 @@ bool DBGridKeys::dispatch(const QKeyEvent& event, TDataSet& dataSet)
     case Qt::Key_F2:
         m_editor.open();
         return true;
+    case Qt::Key_S:
+        if (modifiers != Qt::ControlModifier)
+            break;
+        // Ctrl+S saves the row in hand, with the text in the cell editor, as Post does.
+        if (dataSet.editing())
+            dataSet.post();
+        return true;
     default:
         break;
     }
@@ -151,6 +158,10 @@ bool DBGridKeys::editorKeyPress(const QKeyEvent& event, const DBGridDelegate& de
     case Qt::Key_Home:
     case Qt::Key_End:
         if (ctrl)
+            return keyPress(event);
+        break;
+    case Qt::Key_S:
+        if (modifiers == Qt::ControlModifier)
             return keyPress(event);
         break;
     default:

@@ -1,6 +1,6 @@
 #pragma once
-// The data grid's keyboard: arrows, pages, Tab, Ctrl+Tab, Insert, Ctrl+Delete, Esc, Enter, F2
-// and typing.
+// The data grid's keyboard: arrows, pages, Tab, Ctrl+Tab, Insert, Ctrl+Delete, Esc, Enter, F2,
+// Ctrl+S and typing.
 // Row keys move the dataset (which first posts a changed row or drops an untouched new one);
 // column keys first write the cell editor's text into the row.
 
