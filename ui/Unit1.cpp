@@ -9,6 +9,8 @@
 #include "ReportDestinations.h"
 #include "ReportError.h"
 #include "ReportFileNames.h"
+#include "SaveUndo.h"
+#include "TApplication.h"
 #include "TotalsWindow.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -67,6 +69,17 @@ void TForm1::readStoredForm()
     N4->setText(QStringLiteral("Сохранить копию…"));
     N4->OnClick = [this](QObject* sender) { N4Click(sender); };
     MainMenu1->addItem(N4);
+    N5 = add(new TMenuItem(MainMenu1), QStringLiteral("N5"));
+    N5->setText(QStringLiteral("Отменить"));
+    N5->setEnabled(false);
+    N5->OnClick = [this](QObject* sender) { N5Click(sender); };
+    MainMenu1->addItem(N5);
+    for (const QString& dataSet :
+         {QStringLiteral("DataModule2.Tarvelo"), QStringLiteral("DataModule2.Prepod")})
+        Application->bindByName(dataSet, [this](TComponent* component) {
+            if (auto* saved = dynamic_cast<TDataSet*>(component))
+                saved->saveHistory().OnChange = [this] { showUndoState(); };
+        });
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
@@ -187,6 +200,28 @@ void TForm1::N4Click(QObject*)
     // The copy holds what is typed, too.
     dm->postPendingChanges();
     CopyOfDatabase::save(*dm->ADOConnection1, path);
+}
+
+void TForm1::N5Click(QObject*)
+{
+    if (TDataSet* dataSet = lastSaved())
+        SaveUndo::undoLast(*dataSet);
+}
+
+TDataSet* TForm1::lastSaved() const
+{
+    TDataSet* latest = nullptr;
+    for (TDataSet* dataSet : {DataModule2->Tarvelo, DataModule2->Prepod})
+        if (SaveUndo::possible(*dataSet)
+            && (!latest
+                || dataSet->saveHistory().last().sequence > latest->saveHistory().last().sequence))
+            latest = dataSet;
+    return latest;
+}
+
+void TForm1::showUndoState()
+{
+    N5->setEnabled(DataModule2 && lastSaved());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the teacher search, the teacher list with its navigator and, under it, the
 // load rows of the current teacher with theirs; its menu opens the disciplines window and the
-// totals window, prints the current teacher's load sheet and saves a copy of the database.
+// totals window, prints the current teacher's load sheet, saves a copy of the database and undoes
+// the window's last save.
 
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
@@ -29,6 +30,7 @@ public:
     TMenuItem* N2 = nullptr;
     TMenuItem* N3 = nullptr;
     TMenuItem* N4 = nullptr;
+    TMenuItem* N5 = nullptr;
 
     // Narrows the teacher list to the names that contain the search text.
     void Button1Click(QObject* Sender);
@@ -42,6 +44,8 @@ public:
     void N3Click(QObject* Sender);
     // Saves a consistent copy of the database file to a file the user chooses.
     void N4Click(QObject* Sender);
+    // Undoes this window's last save: the teacher's or load row as it was before it.
+    void N5Click(QObject* Sender);
 
     TotalsWindow* totalsWindow() const { return m_totalsWindow; }
 
@@ -56,6 +60,9 @@ private:
     // window: the user goes back to it (the default, and false is returned) or closes without
     // that change.
     bool settlePendingChanges();
+    // The dataset of this window whose save was the last, or nullptr when none is left to undo.
+    TDataSet* lastSaved() const;
+    void showUndoState();
 
     QWidget* m_client = nullptr; // the client area under the menu bar
     bool m_focused = false;
