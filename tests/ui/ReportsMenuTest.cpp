@@ -138,7 +138,8 @@ TEST_F(ReportsMenuFileTest, NewItemsStandAfterDisciplines)
     QStringList texts;
     for (QAction* action : Form1->MainMenu1->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…"}));
+    EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…",
+                                  "Отменить"}));
 }
 
 TEST_P(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
