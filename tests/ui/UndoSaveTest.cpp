@@ -171,6 +171,57 @@ TEST_P(UndoSaveTest, AnUndoOverAnotherCopysChangeIsRefusedAndKeepsIt)
     EXPECT_FALSE(Form1->N5->isEnabled());
 }
 
+// Here this copy has read the other copy's name again (a search re-reads the teachers), so the
+// stored row matches what is held: only the check against the saved values stops the undo.
+TEST_P(UndoSaveTest, AnUndoOfARowReadAgainWithAnotherCopysChangeIsRefused)
+{
+    renameFirstTeacher(QStringLiteral("x"));
+    exec(QStringLiteral("UPDATE Преподаватель SET ФИО=? WHERE Код=?"),
+         {QStringLiteral("Другой"), antonov});
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    Form1->N5->trigger();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("Строка изменена после сохранения: отменить это сохранение нельзя."));
+    EXPECT_EQ(storedName(), QStringLiteral("Другой"));
+}
+
+// A row with typed but unsaved changes is neither saved nor dropped by Ctrl+Z.
+TEST_P(UndoSaveTest, CtrlZWithAChangedRowInHandKeepsItsValues)
+{
+    renameFirstTeacher(QStringLiteral("x"));
+    DataModule2->Prepod->first();
+    QTest::keyClick(Form1->DBGrid2, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the text into the row
+    ctrlZ(Form1->DBGrid2);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
+    EXPECT_TRUE(DataModule2->PrepodФИО->asString().endsWith(QStringLiteral("y")));
+    EXPECT_EQ(storedName(), QStringLiteral("Антонов Пётрx"));
+    EXPECT_TRUE(Form1->N5->isEnabled());
+}
+
+TEST_P(UndoSaveTest, CtrlZInTheDisciplinesWindowPutsBackItsHours)
+{
+    Form1->N1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form3));
+    Form3->DBGrid2->setFocus();
+    Form3->DBGrid2->setCurrentColumn(1);
+    QTest::keyClick(Form3->DBGrid2, Qt::Key_F2);
+    QWidget* editor = Form3->DBGrid2->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("0"));
+    QTest::keyClick(editor, Qt::Key_Up); // saves the row
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    const QString hours = QStringLiteral("SELECT Часы FROM Дисциплина");
+    ASSERT_EQ(scalar(hours).toLongLong(), 720);
+    ctrlZ(Form3->DBGrid2);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+    EXPECT_EQ(scalar(hours).toLongLong(), 72);
+}
+
 TEST_P(UndoSaveTest, CtrlZInAnOpenCellEditorUndoesTypingNotTheSave)
 {
     renameFirstTeacher(QStringLiteral("x"));
