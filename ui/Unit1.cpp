@@ -11,6 +11,8 @@
 #include "ReportDestinations.h"
 #include "ReportError.h"
 #include "ReportFileNames.h"
+#include "SaveUndo.h"
+#include "TApplication.h"
 #include "TotalsQuery.h"
 #include "TotalsWindow.h"
 #include "Unit2.h"
@@ -82,6 +84,17 @@ void TForm1::readStoredForm()
     N5->setText(QStringLiteral("&Перенести нагрузку…"));
     N5->OnClick = [this](QObject* sender) { N5Click(sender); };
     MainMenu1->addItem(N5);
+    N6 = add(new TMenuItem(MainMenu1), QStringLiteral("N6"));
+    N6->setText(QStringLiteral("&Отменить"));
+    N6->setEnabled(false);
+    N6->OnClick = [this](QObject* sender) { N6Click(sender); };
+    MainMenu1->addItem(N6);
+    for (const QString& dataSet :
+         {QStringLiteral("DataModule2.Tarvelo"), QStringLiteral("DataModule2.Prepod")})
+        Application->bindByName(dataSet, [this](TComponent* component) {
+            if (auto* saved = dynamic_cast<TDataSet*>(component))
+                saved->saveHistory().OnChange = [this] { showUndoState(); };
+        });
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
@@ -275,6 +288,28 @@ void TForm1::ComboBox1DropDown(QObject*)
 {
     DataModule2->ADOConnection1->open();
     m_period->offerYears(TotalsQuery::years(*DataModule2->ADOConnection1->engine()));
+}
+
+void TForm1::N6Click(QObject*)
+{
+    if (TDataSet* dataSet = lastSaved())
+        SaveUndo::undoLast(*dataSet);
+}
+
+TDataSet* TForm1::lastSaved() const
+{
+    TDataSet* latest = nullptr;
+    for (TDataSet* dataSet : {DataModule2->Tarvelo, DataModule2->Prepod})
+        if (SaveUndo::possible(*dataSet)
+            && (!latest
+                || dataSet->saveHistory().last().sequence > latest->saveHistory().last().sequence))
+            latest = dataSet;
+    return latest;
+}
+
+void TForm1::showUndoState()
+{
+    N6->setEnabled(DataModule2 && lastSaved());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

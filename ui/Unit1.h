@@ -2,7 +2,8 @@
 // The main window: the teacher search, the teacher list with its navigator and, under it, the
 // load rows of the current teacher with theirs, of the year and semester chosen above them; its
 // menu opens the disciplines window and the totals window, prints the current teacher's load
-// sheet, saves a copy of the database and carries a year's load over into the next.
+// sheet, saves a copy of the database, carries a year's load over into the next and undoes the
+// window's last save.
 
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
@@ -35,6 +36,7 @@ public:
     TMenuItem* N3 = nullptr;
     TMenuItem* N4 = nullptr;
     TMenuItem* N5 = nullptr;
+    TMenuItem* N6 = nullptr;
     TLabel* Label2 = nullptr;
     TComboBox* ComboBox1 = nullptr; // the year of the load rows shown
     TLabel* Label3 = nullptr;
@@ -59,6 +61,8 @@ public:
     void ComboBox1Change(QObject* Sender);
     // Offers the years that have load rows.
     void ComboBox1DropDown(QObject* Sender);
+    // Undoes this window's last save: the teacher's or load row as it was before it.
+    void N6Click(QObject* Sender);
 
     TotalsWindow* totalsWindow() const { return m_totalsWindow; }
 
@@ -73,6 +77,9 @@ private:
     // window: the user goes back to it (the default, and false is returned) or closes without
     // that change.
     bool settlePendingChanges();
+    // The dataset of this window whose save was the last, or nullptr when none is left to undo.
+    TDataSet* lastSaved() const;
+    void showUndoState();
 
     QWidget* m_client = nullptr; // the client area under the menu bar
     bool m_focused = false;

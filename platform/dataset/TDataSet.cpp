@@ -272,13 +272,16 @@ void TDataSet::beginNewRow(int position)
 void TDataSet::post()
 {
     updateRecord();
-    if (m_state == TDataSetState::dsInsert) {
+    const bool inserted = m_state == TDataSetState::dsInsert;
+    if (inserted) {
         writeInsert(m_original, m_edit);
         invalidateIndexes();
     } else if (m_modified) {
         writeUpdate(m_original, m_edit);
         invalidateIndexes();
     }
+    if (inserted || m_modified)
+        m_saveHistory.record(m_columns, m_fields, m_original, m_edit, inserted);
     m_modified = false;
     m_original.clear();
     m_rows.setRow(static_cast<size_t>(m_current), m_edit);
@@ -329,8 +332,10 @@ void TDataSet::Delete()
         BeforeDelete(this);
     dataEvent(TDataEvent::deCheckBrowseMode);
     const int row = m_current;
-    writeDelete(m_state == TDataSetState::dsEdit ? m_original
-                                                 : m_rows.row(static_cast<size_t>(row)));
+    const RowValues deleted =
+        m_state == TDataSetState::dsEdit ? m_original : m_rows.row(static_cast<size_t>(row));
+    writeDelete(deleted);
+    m_saveHistory.forgetRow(m_columns, deleted);
     if (editing())
         editDropped();
     m_rows.erase(static_cast<size_t>(row));

@@ -3,6 +3,7 @@
 // Subclasses supply the rows and write changes to the engine.
 
 #include "RowStore.h"
+#include "SaveHistory.h"
 #include "TComponent.h"
 #include "TDataSource.h"
 
@@ -83,6 +84,9 @@ public:
     void checkBrowseMode();
     // Asks the controls to write pending editor text into the row.
     void updateRecord();
+    // The rows this dataset saved, for undoing the saves (see SaveUndo).
+    SaveHistory& saveHistory() { return m_saveHistory; }
+    const SaveHistory& saveHistory() const { return m_saveHistory; }
 
     // Fields, in dataset order.
     const std::vector<TField*>& fields() const { return m_fields; }
@@ -177,4 +181,5 @@ private:
     unsigned m_openGeneration = 0;
     RowValues* m_calcBuffer = nullptr;
     QHash<QString, QHash<qint64, int>> m_indexes; // field name -> key -> first row
+    SaveHistory m_saveHistory;
 };

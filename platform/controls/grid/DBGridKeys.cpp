@@ -4,6 +4,7 @@
 #include "DBGridDelegate.h"
 #include "DBGridModel.h"
 #include "Dialogs.h"
+#include "SaveUndo.h"
 #include "TDBGrid.h"
 #include "TDataSet.h"
 #include "TField.h"
@@ -124,6 +125,11 @@ bool DBGridKeys::dispatch(const QKeyEvent& event, TDataSet& dataSet)
         return true;
     default:
         break;
+    }
+    if (event.matches(QKeySequence::Undo)) {
+        if (options.contains(TDBGridOption::dgEditing) && dataSet.canModify())
+            SaveUndo::undoLast(dataSet);
+        return true;
     }
     if (!isPrintable(event))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The data grid's keyboard: arrows, pages, Tab, Ctrl+Tab, Insert, Ctrl+Delete, Esc, Enter, F2,
-// Ctrl+S and typing.
+// Ctrl+S, Ctrl+Z (undoes the dataset's last save; in the cell editor it stays the editor's own
+// undo) and typing.
 // Row keys move the dataset (which first posts a changed row or drops an untouched new one);
 // column keys first write the cell editor's text into the row.
 
