@@ -63,7 +63,7 @@ void showCurrent()
     } catch (const std::exception& error) {
         showText(QString::fromUtf8(error.what()));
     } catch (...) {
-        showText(QStringLiteral("Unknown exception"));
+        showText(QStringLiteral("Неизвестная ошибка"));
     }
 }
 

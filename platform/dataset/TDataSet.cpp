@@ -224,7 +224,7 @@ void TDataSet::edit()
     }
     checkBrowseMode();
     if (!canModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("Этот список только для чтения: изменить его нельзя"));
     m_original = m_rows.row(static_cast<size_t>(m_current));
     m_edit = m_original;
     m_modified = false;
@@ -251,7 +251,7 @@ void TDataSet::beginNewRow(int position)
         BeforeInsert(this);
     checkBrowseMode();
     if (!canModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("Этот список только для чтения: изменить его нельзя"));
     position = std::clamp(position, 0, recordCount());
     m_rows.insert(static_cast<size_t>(position), {});
     // A new row has empty lookup and calculated values until one of its data fields changes.
@@ -327,7 +327,7 @@ void TDataSet::Delete()
     if (m_rows.empty())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!canModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("Этот список только для чтения: изменить его нельзя"));
     if (BeforeDelete)
         BeforeDelete(this);
     dataEvent(TDataEvent::deCheckBrowseMode);
@@ -368,7 +368,7 @@ void TDataSet::checkBrowseMode()
 void TDataSet::updateRecord()
 {
     if (!editing())
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QStringLiteral("Строка не открыта для изменения"));
     dataEvent(TDataEvent::deUpdateRecord);
 }
 
@@ -485,7 +485,7 @@ void TDataSet::setFieldValue(TField* field, const QVariant& value)
         return;
     }
     if (!editing())
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QStringLiteral("Строка не открыта для изменения"));
     if (field->ReadOnly || field->FieldKind == TFieldKind::fkCalculated)
         throw EDatabaseError(
             QStringLiteral("Field '%1' cannot be modified").arg(field->displayName()));

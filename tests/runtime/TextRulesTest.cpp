@@ -114,5 +114,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 [] { throw std::runtime_error("out of range"); },
                                 {QStringLiteral("out of range.")}},
                       ShownCase{
-                          "Unknown", [] { throw 42; }, {QStringLiteral("Unknown exception.")}}),
+                          "Unknown", [] { throw 42; }, {QStringLiteral("Неизвестная ошибка.")}}),
     [](const auto& info) { return std::string(info.param.what); });
