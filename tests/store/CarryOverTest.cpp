@@ -6,6 +6,7 @@
 #include "CurrentDir.h"
 #include "Exception.h"
 #include "LoadCarryOver.h"
+#include "NewDbRun.h"
 #include "RawDatabase.h"
 #include "RunProgram.h"
 #include "TADOConnection.h"
@@ -141,16 +142,6 @@ TEST_P(CarryOverTest, ARefusedCopyLeavesTheNextYearAsItWas)
     EXPECT_THROW(carryOver(2025), Exception);
     EXPECT_EQ(allRows(), before);
     EXPECT_FALSE(m_connection.engine()->inTransaction());
-}
-
-ProgramRun newdb(const QStringList& arguments)
-{
-    const ProgramRun run =
-        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
-                    .arguments = arguments,
-                    .timeoutMs = 120000});
-    EXPECT_TRUE(run.ended) << run.report;
-    return run;
 }
 
 const QString kToolSays =

@@ -2,6 +2,7 @@
 // rows, a department's database file moved to the server exactly, and all or nothing.
 
 #include "EngineError.h"
+#include "NewDbRun.h"
 #include "PostgresConnection.h"
 #include "PostgresStatement.h"
 #include "RunProgram.h"
@@ -12,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-ProgramRun newdb(const QStringList& arguments)
-{
-    const ProgramRun run =
-        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
-                    .arguments = arguments,
-                    .timeoutMs = 120000});
-    EXPECT_TRUE(run.ended) << run.report;
-    return run;
-}
 
 const char* const tableContents[] = {
     "SELECT Код, ФИО FROM Преподаватель ORDER BY Код",

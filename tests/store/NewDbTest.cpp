@@ -2,6 +2,7 @@
 // case of the load list, and an existing file never overwritten.
 
 #include "Exception.h"
+#include "NewDbRun.h"
 #include "RunProgram.h"
 #include "TADOConnection.h"
 
@@ -11,15 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-ProgramRun newdb(const QStringList& arguments)
-{
-    const ProgramRun run =
-        runProgram({.program = QStringLiteral(TARVELO_BINARY_DIR "/tools/newdb/newdb"),
-                    .arguments = arguments});
-    EXPECT_TRUE(run.ended) << run.report;
-    return run;
-}
 
 class NewDbTest : public ::testing::Test {
 protected:
