@@ -1,8 +1,8 @@
 // The main program: chooses the engine that the working folder's tarvelo.conf names (the
 // database file db.mdb when it names none), shows once what in that file it does not read,
-// makes today's backup of the database file, then the main window, the data module and the
-// disciplines window, in this order, and runs the event loop. An error escaping these steps
-// ends the program with the "Application Error" box and exit code 1.
+// makes the main window, the data module and the disciplines window, in this order, and runs the
+// event loop, which starts today's backup of the database file in the background. An error
+// escaping these steps ends the program with the "Application Error" box and exit code 1.
 // "--version", "--help" and "--check-config" (what the working folder's tarvelo.conf says) print
 // and end before anything else; "--user-data", which the desktop menu passes, first moves to the
 // user's data folder and offers to make a database there.
@@ -23,6 +23,7 @@
 #include "UserDataFolder.h"
 
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -58,11 +59,14 @@ int main(int argc, char** argv)
         SettingsReview::showAtStart(QDir::currentPath(), Application->Title());
         ReportActions::setDepartmentSource(
             [folder = QDir::currentPath()] { return ReportSettings::department(folder); });
-        StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));
         Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
         Application->CreateForm(Form3, QStringLiteral("Form3"));
+        // The day's backup starts once the event loop runs, the main window shown; closing the
+        // window before it ends abandons it.
+        std::unique_ptr<StartupBackup> backup;
+        QTimer::singleShot(0, [&backup] { backup = std::make_unique<StartupBackup>(); });
         return Application->Run();
     } catch (const std::exception& error) {
         return Application->fatal(error);
