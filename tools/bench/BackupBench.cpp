@@ -1,11 +1,11 @@
 #include "BackupBench.h"
 
+#include "BackupAfterShow.h"
 #include "BoxCatcher.h"
 #include "ChildProbe.h"
 #include "CopyOfDatabase.h"
 #include "DailyBackup.h"
 #include "EngineChoice.h"
-#include "StartupBackup.h"
 #include "TADOConnection.h"
 #include "TApplication.h"
 #include "Timing.h"
@@ -140,9 +140,8 @@ int startupProbe(int& argc, char** argv)
             Application->CreateForm(Form1, QStringLiteral("Form1"));
             Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
             Application->CreateForm(Form3, QStringLiteral("Form3"));
-            // As the main program: the day's backup starts once the event loop runs.
-            std::unique_ptr<StartupBackup> backup;
-            QTimer::singleShot(0, [&backup] { backup = std::make_unique<StartupBackup>(); });
+            // As the main program starts the day's backup.
+            const BackupAfterShow backup(Form1);
             const PaintCount painted(Form1);
             Form1->show();
             while (painted.paints() == 0)
