@@ -1,7 +1,10 @@
-// The day's backup made in the background while the main window works, onto a disk that refuses
-// it (no byte left, or read-only): the failure is shown in exactly one box, no half file is
-// left, and the program works on, its saves reaching the database file.
+// Copies made in the background while the main window works. The day's backup onto a disk that
+// refuses it (no byte left, or read-only): the failure is shown in exactly one box, no half file
+// is left, and the program works on, its saves reaching the database file. "Сохранить копию…"
+// of a large file: its progress box abandons the copy on "Отмена".
 
+#include "CopyOfDatabase.h"
+#include "CopyWithProgress.h"
 #include "DailyBackup.h"
 #include "SmallFileSystem.h"
 #include "StartupBackup.h"
@@ -9,7 +12,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -68,5 +75,39 @@ TEST_P(BackgroundBackupTest, ARefusedBackupIsShownOnceAndTheProgramWorksOn)
 
 INSTANTIATE_TEST_SUITE_P(RefusingDisks, BackgroundBackupTest, ::testing::ValuesIn(kDisks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy that takes a while shows its progress in a box over the windows; its "Отмена" abandons
+// the copy: nothing under the chosen name, no temporary file beside it, and no error shown.
+using CopyProgressTest = WindowsFixture;
+
+TEST_F(CopyProgressTest, CancelInTheProgressBoxLeavesNoFile)
+{
+    db.exec(QStringLiteral("CREATE TABLE Вложения (Данные BLOB)"));
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 256) INSERT INTO Вложения SELECT randomblob(1048576) FROM n"));
+    start();
+    const QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("копия.mdb"));
+    bool cancelled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || cancelled)
+            return;
+        cancelled = true;
+        QPushButton* cancel = box->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    look.start(50);
+    EXPECT_THROW(CopyWithProgress::run(
+                     Form1, target, CopyOfDatabase::prepare(*DataModule2->ADOConnection1, target)),
+                 EAbort);
+    EXPECT_TRUE(cancelled) << "no progress box was shown";
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
 
 } // namespace
