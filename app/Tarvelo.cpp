@@ -1,12 +1,14 @@
 // The main program: chooses the engine that the working folder's tarvelo.conf names (the
 // database file db.mdb when it names none), shows once what in that file it does not read,
-// makes today's backup of the database file, then the main window, the data module and the
-// disciplines window, in this order, and runs the event loop. An error escaping these steps
-// ends the program with the "Application Error" box and exit code 1.
+// makes the main window, the data module and the disciplines window, in this order, and runs the
+// event loop; today's backup of the database file starts in the background once the main window
+// has been painted. An error escaping these steps ends the program with the "Application Error"
+// box and exit code 1.
 // "--version", "--help" and "--check-config" (what the working folder's tarvelo.conf says) print
 // and end before anything else; "--user-data", which the desktop menu passes, first moves to the
 // user's data folder and offers to make a database there.
 
+#include "BackupAfterShow.h"
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "EngineChoice.h"
@@ -15,7 +17,6 @@
 #include "ReportActions.h"
 #include "ReportSettings.h"
 #include "SettingsReview.h"
-#include "StartupBackup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -58,11 +59,12 @@ int main(int argc, char** argv)
         SettingsReview::showAtStart(QDir::currentPath(), Application->Title());
         ReportActions::setDepartmentSource(
             [folder = QDir::currentPath()] { return ReportSettings::department(folder); });
-        StartupBackup::run();
         Application->MainFormOnTaskBar = true;
         Application->CreateForm(Form1, QStringLiteral("Form1"));
         Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
         Application->CreateForm(Form3, QStringLiteral("Form3"));
+        // Closing the window before the day's backup ends abandons it.
+        const BackupAfterShow backup(Form1);
         return Application->Run();
     } catch (const std::exception& error) {
         return Application->fatal(error);

@@ -1,16 +1,26 @@
 #include "CopyOfDatabase.h"
 
 #include "ServerCopy.h"
+#include "SqliteEngine.h"
 #include "TADOConnection.h"
 
 namespace CopyOfDatabase {
 
-void save(TADOConnection& connection, const QString& target)
+BackgroundCopy::Work prepare(TADOConnection& connection, const QString& target)
 {
     connection.open();
     Engine& engine = *connection.engine();
-    if (!engine.copyAsFile(target))
-        ServerCopy::save(engine, target);
+    if (const auto* file = dynamic_cast<const SqliteEngine*>(&engine))
+        return [source = file->filePath(), target](CopyProgress& progress) {
+            SqliteEngine::copyFile(source, target, &progress);
+        };
+    return ServerCopy::prepare(engine, target);
+}
+
+void save(TADOConnection& connection, const QString& target)
+{
+    CopyProgress progress;
+    prepare(connection, target)(progress);
 }
 
 } // namespace CopyOfDatabase

@@ -58,7 +58,7 @@ QStringList DailyBackup::existing() const
     return paths;
 }
 
-bool DailyBackup::makeIfDue(const QDate& day)
+bool DailyBackup::makeIfDue(const QDate& day, CopyProgress* progress)
 {
     const QString target = fileFor(day);
     if (QFileInfo::exists(target))
@@ -66,7 +66,7 @@ bool DailyBackup::makeIfDue(const QDate& day)
     if (!QDir().mkpath(folder()))
         throw EngineMessages::ownError(
             QStringLiteral("Не удалось создать папку резервных копий «%1»").arg(folder()));
-    SqliteEngine::copyFile(m_databasePath, target);
+    SqliteEngine::copyFile(m_databasePath, target, progress);
     removeBeyondKeep(day);
     return true;
 }

@@ -9,14 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+class CopyProgress;
+
 class DailyBackup {
 public:
     explicit DailyBackup(const QString& databasePath, int keep = 30);
 
     // The copy for `day`; makes it (and the folder) unless it exists, then removes the oldest
     // copies dated before `day` beyond `keep`. Returns whether a copy was made. Throws
-    // EEngineError when the copy cannot be made; the database file itself is only read.
-    bool makeIfDue(const QDate& day);
+    // EEngineError when the copy cannot be made; the database file itself is only read, on a
+    // connection of the copy's own, so this may run in any thread. The copy reports to
+    // `progress` when given, and throws EAbort, leaving no copy, when abandoned through it.
+    bool makeIfDue(const QDate& day, CopyProgress* progress = nullptr);
 
     QString folder() const;
     QString fileFor(const QDate& day) const;

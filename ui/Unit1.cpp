@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CopyOfDatabase.h"
+#include "CopyWithProgress.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "GridBinding.h"
@@ -239,7 +240,7 @@ void TForm1::N4Click(QObject*)
         return;
     // The copy holds what is typed, too.
     dm->postPendingChanges();
-    CopyOfDatabase::save(*dm->ADOConnection1, path);
+    CopyWithProgress::run(this, path, CopyOfDatabase::prepare(*dm->ADOConnection1, path));
 }
 
 void TForm1::N5Click(QObject*)

@@ -52,7 +52,8 @@ public:
     void N2Click(QObject* Sender);
     // Prints the current teacher's load sheet, or saves it as PDF from the print dialog.
     void N3Click(QObject* Sender);
-    // Saves a consistent copy of the database file to a file the user chooses.
+    // Saves a consistent copy of the database file to a file the user chooses; the copy runs in
+    // a thread of its own, its progress shown when it takes a while.
     void N4Click(QObject* Sender);
     // Copies the chosen year's load rows (this year's when none is chosen) into the next year.
     void N5Click(QObject* Sender);

@@ -75,6 +75,7 @@ QString ReplacingFile::temporaryPath() const
 
 void ReplacingFile::write(const QByteArray& bytes)
 {
+    m_written = true;
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -94,7 +95,8 @@ void ReplacingFile::close()
         return;
     const int descriptor = m_descriptor;
     m_descriptor = -1;
-    if (::fsync(descriptor) != 0) {
+    // An empty file has nothing to sync yet: whoever writes it by name syncs what it writes.
+    if (m_written && ::fsync(descriptor) != 0) {
         const int syncError = errno;
         ::close(descriptor);
         fail(syncError);

@@ -28,8 +28,8 @@ public:
     QString temporaryPath() const;
     // Throws EFileError.
     void write(const QByteArray& bytes);
-    // Syncs and closes the temporary file; for a file that another library then writes by its
-    // name. Throws EFileError.
+    // Closes the temporary file, synced when something was written to it; for a file that
+    // another library then writes by its name and syncs itself. Throws EFileError.
     void close();
     // Closes the file if still open, renames it over the target and syncs the folder. Throws
     // EFileError.
@@ -39,5 +39,6 @@ private:
     QByteArray m_target;
     QByteArray m_temporary;
     int m_descriptor = -1;
+    bool m_written = false;
     bool m_replaced = false;
 };

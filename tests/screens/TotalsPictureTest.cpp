@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 
 namespace {
 
@@ -25,7 +26,9 @@ TEST_F(BackupAtStartTest, TodaysBackupStandsBesideTheDatabase)
     const QFileInfo database(m_program->databasePath());
     const QString backup = database.absolutePath() + QStringLiteral("/backups/db-")
                            + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".mdb");
-    EXPECT_TRUE(QFileInfo::exists(backup)) << backup.toStdString();
+    // Made in the background once the window is shown; under its name only when whole.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(backup); }, 30000))
+        << backup.toStdString();
     EXPECT_EQ(QFileInfo(backup).size(), database.size());
     closeMainWindow();
 }

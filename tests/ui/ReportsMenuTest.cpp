@@ -383,6 +383,14 @@ TEST_F(ReportsMenuFileTest, CopyOverTheOpenFileItselfIsRefused)
 
 class StartupBackupTest : public ::testing::Test {
 protected:
+    // The day's backup of `path`, started as at start-up and waited for to its end, its
+    // failure box included.
+    void backUp(const QString& path)
+    {
+        StartupBackup backup(path, day);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !backup.running(); }, 30000));
+    }
+
     TempDatabase db;
     RecordingDialogs dialogs;
     const QDate day{2026, 12, 15};
@@ -390,7 +398,7 @@ protected:
 
 TEST_F(StartupBackupTest, MakesTodaysCopyQuietly)
 {
-    StartupBackup::run(db.path(), day);
+    backUp(db.path());
     EXPECT_TRUE(QFile::exists(db.folder() + QStringLiteral("/backups/db-2026-12-15.mdb")));
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -400,7 +408,7 @@ TEST_F(StartupBackupTest, AFailedCopyIsShownOnceAndTheStartGoesOn)
     QFile blocker(db.folder() + QStringLiteral("/backups"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    StartupBackup::run(db.path(), day);
+    backUp(db.path());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes.front().kind, RecordingDialogs::Kind::Error);
     EXPECT_TRUE(dialogs.texts().front().startsWith(
@@ -409,7 +417,7 @@ TEST_F(StartupBackupTest, AFailedCopyIsShownOnceAndTheStartGoesOn)
 
 TEST_F(StartupBackupTest, AMissingFileIsLeftToTheConnection)
 {
-    StartupBackup::run(db.folder() + QStringLiteral("/none.mdb"), day);
+    backUp(db.folder() + QStringLiteral("/none.mdb"));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(QDir(db.folder() + QStringLiteral("/backups")).exists());
 }

@@ -9,6 +9,7 @@
 // and made anew for each size, so it must be a database for the benchmark alone) and the
 // baseline is raw libpq; sizes S, M and L are measured there.
 
+#include "BackupBench.h"
 #include "BenchDatabase.h"
 #include "BoxCatcher.h"
 #include "ChildProbe.h"
@@ -226,6 +227,8 @@ int main(int argc, char** argv)
         return gridSwitchProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--pdf-probe") == 0)
         return pdfProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--startup-probe") == 0)
+        return startupProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
@@ -290,6 +293,8 @@ int main(int argc, char** argv)
                                       .constData());
                 std::fflush(stdout);
                 measureTotals(size, file);
+                measureCopy(size, file);
+                measureFirstStart(size, folder.path());
             }
             if (!heavy) {
                 std::printf("%s",

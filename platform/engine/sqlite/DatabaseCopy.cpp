@@ -1,5 +1,6 @@
 #include "DatabaseCopy.h"
 
+#include "CopyProgress.h"
 #include "EngineMessages.h"
 #include "ReplacingFile.h"
 #include "SqliteEngine.h"
@@ -19,27 +20,38 @@ namespace {
 constexpr int kBusyRetries = 60;
 constexpr int kBusyPauseMs = 50;
 
-EEngineError copyError(const QString& target, const QString& reason)
-{
-    return EngineMessages::ownError(
-        QStringLiteral("Не удалось сохранить копию базы данных в «%1»: %2").arg(target, reason));
-}
+// A step copies this many pages (1 MiB of 4 KiB pages) with the source read-locked, then lets
+// writers in and reports its progress. Between steps SQLite starts the copy again when another
+// connection changed the source, and carries over what this connection writes, so the copy is
+// still one moment's state of the file.
+constexpr int kPagesPerStep = 256;
 
-void copyPages(sqlite3* source, sqlite3* destination)
+void copyPages(sqlite3* source, sqlite3* destination, CopyProgress* progress)
 {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup)
         throw SqliteMessages::lastError(destination, sqlite3_errcode(destination));
+    // Finished on every path: an abandoned copy rolls the new file back to empty.
+    std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> finish(backup, sqlite3_backup_finish);
     int rc = SQLITE_OK;
-    // All pages in one step: the source stays read-locked for that step only, so the copy is one
-    // moment's state of the file.
-    for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        QThread::msleep(kBusyPauseMs);
+    int busyAttempts = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (progress)
+            progress->stopIfAbandoned();
+        rc = sqlite3_backup_step(backup, kPagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyAttempts >= kBusyRetries)
+                break;
+            QThread::msleep(kBusyPauseMs);
+            continue;
+        }
+        busyAttempts = 0;
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(backup);
+            progress->report(total - sqlite3_backup_remaining(backup), total);
+        }
     }
-    sqlite3_backup_finish(backup);
+    finish.reset();
     if (rc != SQLITE_DONE)
         throw SqliteMessages::lastError(destination, rc);
 }
@@ -76,16 +88,25 @@ void fillFile(const QString& path, const QString& target,
         destination = SqliteEngine::create(path);
         fill(*destination);
         closed = destination->close();
+    } catch (const EAbort&) {
+        throw;
     } catch (const Exception& error) {
-        throw copyError(target, reasonOf(error, destination.get()));
+        throw DatabaseCopy::failure(target, reasonOf(error, destination.get()));
     }
     if (!closed)
-        throw copyError(target, QStringLiteral("файл копии не закрывается"));
+        throw DatabaseCopy::failure(target, QStringLiteral("файл копии не закрывается"));
 }
 
 } // namespace
 
 namespace DatabaseCopy {
+
+EEngineError failure(const QString& target, const QString& reason)
+{
+    return EngineMessages::ownError(
+        QStringLiteral("Не удалось сохранить копию базы данных в «%1»: %2")
+            .arg(QFileInfo(target).absoluteFilePath(), reason));
+}
 
 void write(const QString& target, const std::function<void(SqliteEngine& file)>& fill)
 {
@@ -98,27 +119,29 @@ void write(const QString& target, const std::function<void(SqliteEngine& file)>&
         fillFile(file.temporaryPath(), absoluteTarget, fill);
         file.replaceTarget();
     } catch (const EFileError& error) {
-        throw copyError(absoluteTarget, error.message());
+        throw DatabaseCopy::failure(absoluteTarget, error.message());
     }
 }
 
-void copy(sqlite3* source, const QString& target)
+void copy(sqlite3* source, const QString& target, CopyProgress* progress)
 {
     const QFileInfo targetInfo(target);
     // Renaming the copy over the open file itself would pull it away from every connection.
     const QString sourcePath = QString::fromUtf8(sqlite3_db_filename(source, "main"));
     if (!sourcePath.isEmpty()
         && QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath())
-        throw copyError(targetInfo.absoluteFilePath(),
-                        QStringLiteral("это и есть копируемый файл"));
-    write(target, [source](SqliteEngine& destination) { copyPages(source, destination.handle()); });
+        throw DatabaseCopy::failure(targetInfo.absoluteFilePath(),
+                                    QStringLiteral("это и есть копируемый файл"));
+    write(target, [source, progress](SqliteEngine& destination) {
+        copyPages(source, destination.handle(), progress);
+    });
 }
 
-void copyFile(const QString& source, const QString& target)
+void copyFile(const QString& source, const QString& target, CopyProgress* progress)
 {
     const std::unique_ptr<SqliteEngine> database =
         SqliteEngine::openReadOnly(QFileInfo(source).absoluteFilePath());
-    copy(database->handle(), target);
+    copy(database->handle(), target, progress);
 }
 
 } // namespace DatabaseCopy

@@ -167,9 +167,14 @@ EEngineError SqliteEngine::referencedRowError(const EEngineError& error, const Q
                                               error.nativeCode(), error.nativeText());
 }
 
+QString SqliteEngine::filePath() const
+{
+    return QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
+}
+
 std::unique_ptr<EngineSnapshot> SqliteEngine::snapshot()
 {
-    return std::make_unique<SqliteSnapshot>(QString::fromUtf8(sqlite3_db_filename(m_db, "main")));
+    return std::make_unique<SqliteSnapshot>(filePath());
 }
 
 bool SqliteEngine::copyAsFile(const QString& target)
@@ -206,7 +211,7 @@ void SqliteEngine::writeNewFile(const QString& target,
     DatabaseCopy::write(target, fill);
 }
 
-void SqliteEngine::copyFile(const QString& source, const QString& target)
+void SqliteEngine::copyFile(const QString& source, const QString& target, CopyProgress* progress)
 {
-    DatabaseCopy::copyFile(source, target);
+    DatabaseCopy::copyFile(source, target, progress);
 }

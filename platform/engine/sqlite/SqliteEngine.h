@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class CopyProgress;
 struct sqlite3;
 
 class SqliteEngine : public Engine {
@@ -40,6 +41,8 @@ public:
     std::unique_ptr<EngineSnapshot> snapshot() override;
     bool copyAsFile(const QString& target) override;
 
+    // The database file's absolute path.
+    QString filePath() const;
     // SQLite's own handle, for the other parts of this engine.
     sqlite3* handle() const { return m_db; }
     // Closes the file now; false, and the engine still open, while a statement keeps it busy.
@@ -54,9 +57,11 @@ public:
     // copy never leaves a half-written file under the target's name nor spoils an older file of
     // that name. Throws EEngineError naming the target on any failure, also one `fill` throws.
     static void writeNewFile(const QString& target, const std::function<void(SqliteEngine&)>& fill);
-    // Copies the database file `source`, opened for reading only, into `target` as
-    // writeNewFile() writes a file.
-    static void copyFile(const QString& source, const QString& target);
+    // Copies the database file `source`, opened for reading only on a connection of the copy's
+    // own, into `target` as writeNewFile() writes a file, a step at a time, reporting to
+    // `progress` when given; may run in any thread. An abandoned copy throws EAbort.
+    static void copyFile(const QString& source, const QString& target,
+                         CopyProgress* progress = nullptr);
     // Opens the database file `absolutePath` read-write, making it when it is missing; a file just
     // made holds no database yet, so it is not checked as an existing one is.
     static std::unique_ptr<SqliteEngine> create(const QString& absolutePath);

@@ -1,0 +1,9 @@
+#include "CopyProgress.h"
+
+#include "Exception.h"
+
+void CopyProgress::stopIfAbandoned() const
+{
+    if (abandoned())
+        throw EAbort();
+}
