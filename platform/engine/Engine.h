@@ -46,8 +46,4 @@ public:
 
     // Reads of the whole database as one moment's state, on a connection of the snapshot's own.
     virtual std::unique_ptr<EngineSnapshot> snapshot() = 0;
-    // Copies the whole database, as one moment's state, into a new database file at `target`
-    // when the engine keeps its data in such files itself; returns false when it does not, and
-    // a copy must be filled from a snapshot(). Throws EEngineError naming the target.
-    virtual bool copyAsFile(const QString& target) = 0;
 };

@@ -86,8 +86,3 @@ std::unique_ptr<EngineSnapshot> PostgresEngine::snapshot()
 {
     return std::make_unique<PostgresSnapshot>(m_conninfo);
 }
-
-bool PostgresEngine::copyAsFile(const QString&)
-{
-    return false;
-}

@@ -32,8 +32,6 @@ public:
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
     // A snapshot on a connection of its own to the same database.
     std::unique_ptr<EngineSnapshot> snapshot() override;
-    // A server keeps no database file: a copy is filled from a snapshot.
-    bool copyAsFile(const QString& target) override;
 
 private:
     QString m_conninfo;

@@ -177,12 +177,6 @@ std::unique_ptr<EngineSnapshot> SqliteEngine::snapshot()
     return std::make_unique<SqliteSnapshot>(filePath());
 }
 
-bool SqliteEngine::copyAsFile(const QString& target)
-{
-    DatabaseCopy::copy(m_db, target);
-    return true;
-}
-
 bool SqliteEngine::close() noexcept
 {
     if (sqlite3_close(m_db) != SQLITE_OK)

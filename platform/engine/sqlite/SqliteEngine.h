@@ -39,7 +39,6 @@ public:
                                     const QVariantList& values) override;
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
     std::unique_ptr<EngineSnapshot> snapshot() override;
-    bool copyAsFile(const QString& target) override;
 
     // The database file's absolute path.
     QString filePath() const;
