@@ -2,6 +2,8 @@
 
 #include "ErrorSink.h"
 
+#include <QThread>
+
 OthersChangesFollower::OthersChangesFollower(TDataModule2& module) : m_module(module)
 {
     m_timer.setSingleShot(true);
@@ -22,6 +24,12 @@ void OthersChangesFollower::changed(const std::vector<OthersChange>& changes)
 
 void OthersChangesFollower::refreshStale()
 {
+    // While a box waits for the user's answer about the rows shown (a delete's confirmation),
+    // they stay as the user sees them: the box runs an event loop of its own.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        m_timer.start(retryMs);
+        return;
+    }
     try {
         m_stale = m_module.refreshLists(m_stale, false);
     } catch (...) {
