@@ -6,6 +6,7 @@
 #include "EngineError.h"
 #include "EngineSnapshot.h"
 #include "EngineStatement.h"
+#include "OthersChange.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,4 +47,17 @@ public:
 
     // Reads of the whole database as one moment's state, on a connection of the snapshot's own.
     virtual std::unique_ptr<EngineSnapshot> snapshot() = 0;
+    // Others' changes. Whether the engine tells of them by itself (a server whose tables lack the
+    // triggers that report changes does not: its changes show when read again).
+    virtual bool followsOthersChanges() const = 0;
+    // Starts telling `listener` of other connections' changes while the event loop runs; an
+    // empty listener stops it.
+    virtual void setOthersChangeListener(OthersChangeListener listener) = 0;
+    // Looks now whether others changed the database (a window of the program came to the
+    // front); what it finds reaches the listener from the event loop.
+    virtual void checkOthersChanges() = 0;
+
+    // Where the data lives, for the user to see which database is open: the file's folder, or
+    // the server, database and login (never a password). Russian.
+    virtual QString location() const = 0;
 };

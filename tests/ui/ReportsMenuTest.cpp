@@ -140,7 +140,7 @@ TEST_F(ReportsMenuFileTest, NewItemsStandAfterDisciplines)
     for (QAction* action : Form1->MainMenu1->actions())
         texts << action->iconText(); // the text as shown, without the mnemonic's "&"
     EXPECT_EQ(texts, (QStringList{"Дисциплины", "Сводка", "Лист нагрузки…", "Сохранить копию…",
-                                  "Перенести нагрузку…", "Отменить"}));
+                                  "Перенести нагрузку…", "Отменить", "Обновить"}));
 }
 
 TEST_P(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)

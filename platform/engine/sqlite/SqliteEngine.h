@@ -7,8 +7,10 @@
 
 #include "BusyWait.h"
 #include "Engine.h"
+#include "SqliteChangeFeed.h"
 
 #include <functional>
+#include <memory>
 
 class CopyProgress;
 struct sqlite3;
@@ -39,6 +41,11 @@ public:
                                     const QVariantList& values) override;
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
     std::unique_ptr<EngineSnapshot> snapshot() override;
+    // Another program's commit shows in the file's data_version (see SqliteChangeFeed).
+    bool followsOthersChanges() const override { return true; }
+    void setOthersChangeListener(OthersChangeListener listener) override;
+    void checkOthersChanges() override;
+    QString location() const override;
 
     // The database file's absolute path.
     QString filePath() const;
@@ -76,4 +83,6 @@ private:
     static int waitWhileBusy(void* busyWait, int attempt);
 
     sqlite3* m_db = nullptr;
+    BusyWait* m_busyWait = nullptr;
+    std::unique_ptr<SqliteChangeFeed> m_changeFeed; // made when first listened to
 };
