@@ -1,6 +1,7 @@
 #include "PostgresCatalog.h"
 
 #include "PostgresMessages.h"
+#include "PostgresRoundTrips.h"
 
 #include <QStringList>
 #include <libpq-fe.h>
@@ -68,6 +69,7 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
     // The first read takes every table that the statements' plain names can reach, so that
     // the next statements' tables are known without another round trip.
     const char* values[] = {array.constData(), m_tables.isEmpty() ? "t" : "f"};
+    PostgresRoundTrips::count();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(
         PQexecParams(conn, kColumnsSql, 2, nullptr, values, nullptr, nullptr, 0), PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)

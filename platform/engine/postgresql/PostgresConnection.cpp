@@ -2,6 +2,7 @@
 
 #include "BusyWait.h"
 #include "PostgresMessages.h"
+#include "PostgresRoundTrips.h"
 
 #include <libpq-fe.h>
 #include <memory>
@@ -59,11 +60,13 @@ void PostgresConnection::open()
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw PostgresMessages::connectError(conn.get());
     // Every text goes both ways as UTF-8, whatever the server's or the client's locale.
+    PostgresRoundTrips::count();
     if (PQsetClientEncoding(conn.get(), "UTF8") != 0)
         throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
     // A statement held up by another session's lock waits no longer than a busy file would.
     const QByteArray lockTimeout = "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs);
+    PostgresRoundTrips::count();
     const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), lockTimeout),
                                                              PQclear);
     if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
@@ -111,6 +114,7 @@ pg_conn* PostgresConnection::handle()
 void PostgresConnection::executeScript(const QString& sql)
 {
     pg_conn* conn = handle();
+    PostgresRoundTrips::count();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
                                                           PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
@@ -125,6 +129,7 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
     pg_conn* conn = handle();
     if (m_transaction == Transaction::waiting)
         return runFirstInTransaction(conn, text, count, types, values, lengths, formats);
+    PostgresRoundTrips::count();
     return PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
 }
 
@@ -144,6 +149,7 @@ pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteA
         && PQpipelineSync(conn);
     // The first result of each of the three, in order; every result up to the pipeline's end
     // is read, so the connection leaves the pipeline clean.
+    PostgresRoundTrips::count();
     std::unique_ptr<pg_result, void (*)(pg_result*)> results[3] = {
         {nullptr, PQclear}, {nullptr, PQclear}, {nullptr, PQclear}};
     size_t statement = 0;
@@ -191,6 +197,7 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
     }
     m_transaction = Transaction::none;
     pg_conn* conn = m_conn.get();
+    PostgresRoundTrips::count();
     std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return CommitAnswer::received;
@@ -203,8 +210,10 @@ void PostgresConnection::rollBack() noexcept
 {
     const bool open = m_transaction == Transaction::open;
     m_transaction = Transaction::none;
-    if (open && m_conn)
+    if (open && m_conn) {
+        PostgresRoundTrips::count();
         PQclear(PQexec(m_conn.get(), "ROLLBACK"));
+    }
 }
 
 bool PostgresConnection::namesPassword(const QString& conninfo)

@@ -3,6 +3,7 @@
 #include "EngineMessages.h"
 #include "PostgresConnection.h"
 #include "PostgresMessages.h"
+#include "PostgresRoundTrips.h"
 
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -248,6 +249,7 @@ std::vector<ColumnInfo> PostgresStatement::describe()
         && PQsendDescribePrepared(conn, "") && PQpipelineSync(conn);
     std::unique_ptr<pg_result, ResultDeleter> failure;
     std::unique_ptr<pg_result, ResultDeleter> description;
+    PostgresRoundTrips::count();
     int succeeded = 0; // the parse's result, then the description's
     // Every result up to the pipeline's end is read, so the connection leaves the pipeline clean.
     for (bool end = !queued; !end;) {
