@@ -11,6 +11,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 struct PostgresColumnOrigin {
     QString table;
@@ -30,9 +31,18 @@ public:
     void learn(pg_conn* conn, const std::vector<std::pair<unsigned, int>>& columns);
     void clear() { m_tables.clear(); }
 
+    // The query that reads every table that plain names reach, to be sent with a session's
+    // set-up; its two parameters are everyTableValues().
+    static QByteArray everyTableQuery();
+    static const char* const* everyTableValues();
+    // Keeps what that query read, in place of everything known before. Throws EEngineError when
+    // the result is the server's refusal.
+    void learnEveryTable(pg_conn* conn, const pg_result* result);
+
 private:
     using Columns = QHash<int, PostgresColumnOrigin>;
     void read(pg_conn* conn, const QList<unsigned>& tableOids);
+    void keep(const pg_result* result);
     bool knows(unsigned tableOid, int columnNumber) const;
     QHash<unsigned, Columns> m_tables;
 };

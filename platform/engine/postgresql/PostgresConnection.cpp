@@ -4,6 +4,7 @@
 #include "PostgresMessages.h"
 #include "PostgresRoundTrips.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 #include <poll.h>
@@ -53,27 +54,29 @@ void PostgresConnection::open()
     if (m_conn)
         return;
     checkConninfo(m_conninfo);
-    std::unique_ptr<pg_conn, Finisher> conn(PQconnectdb(m_conninfo.toUtf8().constData()));
+    // Every text goes both ways as UTF-8, whatever the server's or the client's locale: asked
+    // for when connecting, it costs no statement. Given last, it holds over the string's own.
+    const QByteArray conninfo = m_conninfo.toUtf8();
+    const char* const keywords[] = {"dbname", "client_encoding", nullptr};
+    const char* const values[] = {conninfo.constData(), "UTF8", nullptr};
+    std::unique_ptr<pg_conn, Finisher> conn(PQconnectdbParams(keywords, values, 1));
     if (!conn)
         throw PostgresMessages::ownError(
             QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw PostgresMessages::connectError(conn.get());
-    // Every text goes both ways as UTF-8, whatever the server's or the client's locale.
-    PostgresRoundTrips::count();
-    if (PQsetClientEncoding(conn.get(), "UTF8") != 0)
-        throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
-    // A statement held up by another session's lock waits no longer than a busy file would.
-    const QByteArray lockTimeout = "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs);
-    PostgresRoundTrips::count();
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), lockTimeout),
-                                                             PQclear);
-    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
-        throw PostgresMessages::statementError(conn.get(), set.get(),
-                                               QString::fromLatin1(lockTimeout));
     m_catalog.clear();
+    m_setUp = false;
     m_conn = std::move(conn);
+}
+
+const QList<QByteArray>& PostgresConnection::sessionSetUp()
+{
+    // A statement held up by another session's lock waits no longer than a busy file would.
+    static const QList<QByteArray> statements = {"SET lock_timeout = "
+                                                 + QByteArray::number(BusyWait::timeoutMs)};
+    return statements;
 }
 
 void PostgresConnection::close()
@@ -86,7 +89,7 @@ void PostgresConnection::close()
         m_transaction = Transaction::none;
 }
 
-pg_conn* PostgresConnection::handle()
+pg_conn* PostgresConnection::live()
 {
     // A server that ended this connection while it sat idle (a restart) has said so on the
     // socket; reading what is there notices it before a statement is sent, so no statement is
@@ -111,6 +114,52 @@ pg_conn* PostgresConnection::handle()
     return m_conn.get();
 }
 
+pg_conn* PostgresConnection::handle()
+{
+    pg_conn* conn = live();
+    if (!m_setUp)
+        exchange(conn, [](PostgresPipeline&) {});
+    return conn;
+}
+
+std::vector<PostgresPipeline::Result>
+PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue)
+{
+    const bool settingUp = !m_setUp;
+    std::vector<PostgresPipeline::Result> results;
+    {
+        PostgresPipeline pipeline(conn);
+        if (settingUp) {
+            for (const QByteArray& statement : sessionSetUp())
+                pipeline.query(statement);
+            // The columns of every table the statements can name, so that no result of the
+            // session waits for the catalog.
+            pipeline.query(PostgresCatalog::everyTableQuery(), 2, nullptr,
+                           PostgresCatalog::everyTableValues());
+        }
+        queue(pipeline);
+        results = pipeline.finish();
+    }
+    if (!settingUp)
+        return results;
+    const qsizetype setUpCount = sessionSetUp().size();
+    results.resize(std::max(results.size(), size_t(setUpCount + 1)));
+    try {
+        for (qsizetype i = 0; i < setUpCount; ++i) {
+            if (PQresultStatus(results[size_t(i)].get()) != PGRES_COMMAND_OK)
+                throw PostgresMessages::statementError(conn, results[size_t(i)].get(),
+                                                       QString::fromUtf8(sessionSetUp()[i]));
+        }
+        m_catalog.learnEveryTable(conn, results[size_t(setUpCount)].get());
+    } catch (const EEngineError&) {
+        close();
+        throw;
+    }
+    m_setUp = true;
+    results.erase(results.begin(), results.begin() + setUpCount + 1);
+    return results;
+}
+
 void PostgresConnection::executeScript(const QString& sql)
 {
     pg_conn* conn = handle();
@@ -126,11 +175,26 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
                                    const char* const* values, const int* lengths,
                                    const int* formats)
 {
-    pg_conn* conn = handle();
+    pg_conn* conn = live();
     if (m_transaction == Transaction::waiting)
         return runFirstInTransaction(conn, text, count, types, values, lengths, formats);
+    if (!m_setUp) {
+        std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+            p.query(text, count, types, values, lengths, formats);
+        });
+        return results.empty() ? nullptr : results.front().release();
+    }
     PostgresRoundTrips::count();
     return PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+}
+
+std::vector<PostgresPipeline::Result> PostgresConnection::describe(const QByteArray& text,
+                                                                   int count, const unsigned* types)
+{
+    std::vector<PostgresPipeline::Result> results =
+        exchange(live(), [&](PostgresPipeline& p) { p.describe(text, count, types); });
+    results.resize(2);
+    return results;
 }
 
 pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteArray& text,
@@ -139,38 +203,12 @@ pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteA
                                                      const int* formats)
 {
     m_transactionId.clear();
-    if (!PQenterPipelineMode(conn))
-        return nullptr;
-    const bool queued =
-        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-        && PQsendQueryParams(conn, "SELECT txid_current()", 0, nullptr, nullptr, nullptr, nullptr,
-                             0)
-        && PQsendQueryParams(conn, text.constData(), count, types, values, lengths, formats, 0)
-        && PQpipelineSync(conn);
-    // The first result of each of the three, in order; every result up to the pipeline's end
-    // is read, so the connection leaves the pipeline clean.
-    PostgresRoundTrips::count();
-    std::unique_ptr<pg_result, void (*)(pg_result*)> results[3] = {
-        {nullptr, PQclear}, {nullptr, PQclear}, {nullptr, PQclear}};
-    size_t statement = 0;
-    for (bool end = !queued; !end;) {
-        pg_result* result = PQgetResult(conn);
-        if (!result) {
-            if (PQstatus(conn) != CONNECTION_OK)
-                break;
-            ++statement; // the end of one statement's results
-            continue;
-        }
-        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
-            end = true;
-        } else if (statement < 3 && !results[statement]) {
-            results[statement].reset(result);
-        } else {
-            PQclear(result);
-        }
-    }
-    PQexitPipelineMode(conn);
+    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+        p.query("BEGIN");
+        p.query("SELECT txid_current()");
+        p.query(text, count, types, values, lengths, formats);
+    });
+    results.resize(3);
     if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
         m_transaction = Transaction::none;
         return results[0].release();
