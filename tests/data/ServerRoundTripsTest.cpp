@@ -2,7 +2,9 @@
 // answer that a slow network makes the user feel: the start of the data module as the program
 // starts it, a move to another teacher, a search and a save of a load row. Each action is counted
 // twice: by the engine's own count and by a relay on the socket that counts the server's
-// answers, so a wait the engine forgets to count shows as well as one too many. Every action is
+// answers, so a wait the engine forgets to count shows as well as one too many. A new session's
+// set-up is a part of its own in the session's first round trip (so that nothing the request
+// does can undo it), and the server answers that part apart. Every action is
 // also checked to have done its work, on our own schema and on the bare tables.
 
 #include "CurrentDir.h"
@@ -73,13 +75,16 @@ protected:
     struct Cost {
         long long counted = 0;
         int relayed = 0;
+        int sessions = 0;
     };
     Cost cost(const std::function<void()>& action)
     {
         const long long counted = PostgresRoundTrips::total();
         const int relayed = m_proxy.answers();
+        const int sessions = m_proxy.sessions();
         action();
-        return {PostgresRoundTrips::total() - counted, m_proxy.answers() - relayed};
+        return {PostgresRoundTrips::total() - counted, m_proxy.answers() - relayed,
+                m_proxy.sessions() - sessions};
     }
 
     // The teachers whose load rows the load list shows.
@@ -119,7 +124,9 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
          }},
         {"move to the next teacher", 1, [&] { m_module->Prepod->next(); },
          [&] { EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[1])); }},
-        {"search", 1,
+        // The teachers found, then the load of the first of them: its statement names that
+        // teacher's key, which only the first answer tells.
+        {"search", 2,
          [&] {
              TADOQuery& teachers = *m_module->Prepod;
              teachers.SQL.clear();
@@ -155,7 +162,7 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
     for (const Step& step : steps) {
         const Cost spent = cost(step.action);
         EXPECT_EQ(spent.counted, step.budget) << step.name;
-        EXPECT_EQ(spent.relayed, spent.counted) << step.name;
+        EXPECT_EQ(spent.relayed, spent.counted + spent.sessions) << step.name;
         step.check();
         ASSERT_TRUE(m_dialogs.boxes.empty())
             << step.name << ": " << m_dialogs.texts().front().toStdString();

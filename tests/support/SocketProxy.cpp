@@ -146,6 +146,8 @@ void SocketProxy::relay()
                 continue;
             if (std::exchange(link.started, true))
                 ++m_answers;
+            else
+                ++m_sessions;
             const bool transactionEnded = message.size() > 5 && message[5] == 'I';
             if (transactionEnded && link.wrote && m_cutAfterCommit.exchange(false)) {
                 ++m_cuts;

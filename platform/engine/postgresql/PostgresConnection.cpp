@@ -136,6 +136,9 @@ PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPip
             // session waits for the catalog.
             pipeline.query(PostgresCatalog::everyTableQuery(), 2, nullptr,
                            PostgresCatalog::everyTableValues());
+            // The set-up stays whatever becomes of the request: a failed statement or a
+            // transaction rolled back would undo a setting made in its own part.
+            pipeline.sync();
         }
         queue(pipeline);
         results = pipeline.finish();

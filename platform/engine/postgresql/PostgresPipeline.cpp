@@ -25,6 +25,7 @@ void PostgresPipeline::query(const QByteArray& text, int count, const unsigned* 
         m_queued
         && PQsendQueryParams(m_conn, text.constData(), count, types, values, lengths, formats, 0);
     ++m_requests;
+    m_partOpen = true;
 }
 
 void PostgresPipeline::describe(const QByteArray& text, int count, const unsigned* types)
@@ -32,16 +33,26 @@ void PostgresPipeline::describe(const QByteArray& text, int count, const unsigne
     m_queued = m_queued && PQsendPrepare(m_conn, "", text.constData(), count, types)
                && PQsendDescribePrepared(m_conn, "");
     m_requests += 2;
+    m_partOpen = true;
+}
+
+void PostgresPipeline::sync()
+{
+    m_queued = m_queued && PQpipelineSync(m_conn);
+    ++m_syncs;
+    m_partOpen = false;
 }
 
 std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
 {
     std::vector<Result> results(m_requests);
-    if (!m_queued || !PQpipelineSync(m_conn))
+    if (m_partOpen || m_syncs == 0)
+        sync();
+    if (!m_queued)
         return {};
     PostgresRoundTrips::count();
     size_t request = 0;
-    for (;;) {
+    for (int synced = 0; synced < m_syncs;) {
         Result result(PQgetResult(m_conn));
         if (!result) {
             if (PQstatus(m_conn) != CONNECTION_OK)
@@ -50,8 +61,8 @@ std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
             continue;
         }
         if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
-            break;
-        if (request < results.size() && !results[request])
+            ++synced;
+        else if (request < results.size() && !results[request])
             results[request] = std::move(result);
     }
     return results;

@@ -2,9 +2,10 @@
 // Several requests to a PostgreSQL server sent at once and answered in one round trip (libpq's
 // pipeline mode): statements with their parameters, and the parse and description of a
 // statement. finish() sends them, waits once for the server's answers and hands back the first
-// result of each request, in the order they were queued. A request after one that failed is not
-// run; its result says so (PGRES_PIPELINE_ABORTED). Every result up to the end of the pipeline
-// is read, so the connection leaves pipeline mode clean.
+// result of each request, in the order they were queued. The requests up to a sync() form one
+// part, run as one implicit transaction: a request after one that failed in the same part is not
+// run, its result says so (PGRES_PIPELINE_ABORTED), and what the part set is undone. Every result
+// up to the end of the pipeline is read, so the connection leaves pipeline mode clean.
 
 #include <QByteArray>
 #include <memory>
@@ -32,6 +33,8 @@ public:
                const int* formats = nullptr);
     // Two requests: the statement parsed as the unnamed statement, then its description.
     void describe(const QByteArray& text, int count, const unsigned* types);
+    // Ends a part: what follows runs apart from what came before, yet in the same round trip.
+    void sync();
     // Sends everything queued and waits for the answers: one result per request (null when the
     // connection broke before it came). Empty when nothing could be sent.
     std::vector<Result> finish();
@@ -40,4 +43,6 @@ private:
     pg_conn* m_conn;
     bool m_queued;
     size_t m_requests = 0;
+    int m_syncs = 0;
+    bool m_partOpen = false; // requests were queued since the last sync
 };
