@@ -1,8 +1,9 @@
 #pragma once
 // What the server's catalog says of a table's columns, by the table's OID and the column's
 // number (as libpq's PQftable and PQftablecol give them): names, declared type, key and
-// identity. Read once per table and kept; a column the cache does not know yet (added by
-// another program meanwhile) reads the table again.
+// identity. Every table that plain names reach is read with a session's set-up and kept; a
+// table or column the cache does not know yet (added by another program meanwhile) is read on
+// its own.
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,8 @@
 // A connection to a PostgreSQL server through libpq, made from a connection string, a URI or
 // "service=NAME" (pg_service.conf). The password never passes through here: libpq takes it from
 // its password file or its other standard means. A connection that the server has dropped (a
-// restart) is made anew before the next statement. Not thread-safe; one GUI thread uses it.
+// restart) is made anew before the next statement. Every wait for the server's answer is counted
+// (PostgresRoundTrips). Not thread-safe; one GUI thread uses it.
 
 #include "PostgresCatalog.h"
 #include "PostgresPipeline.h"
@@ -50,10 +51,6 @@ public:
     std::vector<PostgresPipeline::Result> describe(const QByteArray& text, int count,
                                                    const unsigned* types);
 
-    // The statements that set up every new session, sent in one round trip with its first
-    // request (each without parameters). A statement added here costs no round trip of its own.
-    static const QList<QByteArray>& sessionSetUp();
-
     // A write transaction: begun together with the next statement that run() sends, its id
     // asked in the same round trip, so that the server can tell later what became of it. A
     // connection that breaks while it is open is not made anew for its later statements: they
@@ -78,6 +75,10 @@ private:
         void operator()(pg_conn* conn) const;
     };
     enum class Transaction { none, waiting, open };
+    // The statements that set up every new session, each without parameters. They go, with the
+    // catalog of the session's tables, in the round trip of the session's first request, as a
+    // part of their own: a statement added here costs no round trip.
+    static const QList<QByteArray>& sessionSetUp();
     // The live connection, its session perhaps not set up yet.
     pg_conn* live();
     // Sends what `queue` puts in a pipeline, after the session's set-up while that has not been
