@@ -53,6 +53,11 @@ bool TADOQuery::openCursor(HeldResult& result)
         throw EDatabaseError(
             QStringLiteral("%1: Missing Connection or ConnectionString").arg(name()));
     Connection->attach(this);
+    // A lookup dataset opened here may reopen this one (a master moving to its first row); this
+    // opening then stops before its statement has cost anything. The lookups open before this
+    // statement runs, so that it runs once and its columns come with its rows.
+    if (!openLookups())
+        return false;
     const unsigned generation = openGeneration();
     const QString text = SQL.text();
     const std::unique_ptr<EngineStatement> statement = Connection->prepare(text);
@@ -63,21 +68,10 @@ bool TADOQuery::openCursor(HeldResult& result)
         if (at >= 0 && text.indexOf(nameEnd, at + marker.size()) == at + marker.size())
             statement->bind(marker, it.value());
     }
-    // The columns are described after the first step, when the engine has prepared the
-    // statement for the schema as it is now. When binding the fields opens a lookup dataset,
-    // whose opening may replace this one, they are described before any row is read, so that
-    // a replaced opening costs no rows.
-    std::vector<ColumnInfo> described;
-    auto bind = [&](std::vector<ColumnInfo> columns) {
-        described = std::move(columns);
-        bindFields(described);
-        return generation == openGeneration();
-    };
-    const bool describeFirst = bindingOpensLookups();
-    if (describeFirst && !bind(statement->describe()))
-        return false;
     const bool any = statement->step();
-    if (!describeFirst && !bind(statement->columns()))
+    std::vector<ColumnInfo> described = statement->columns();
+    bindFields(described);
+    if (generation != openGeneration())
         return false;
     // Each row goes straight into the compact rows, room left for the lookup and calculated
     // values, so that no copy of the whole result is ever held as variants.

@@ -655,12 +655,18 @@ void TDataSet::bindFields(const std::vector<ColumnInfo>& columns)
     }
 }
 
-bool TDataSet::bindingOpensLookups() const
+bool TDataSet::openLookups()
 {
-    return std::any_of(m_fields.begin(), m_fields.end(), [](const TField* field) {
-        return field->FieldKind == TFieldKind::fkLookup && field->LookupDataSet
-               && !field->LookupDataSet->active();
-    });
+    const unsigned generation = m_openGeneration;
+    for (TField* field : m_fields) {
+        if (field->FieldKind != TFieldKind::fkLookup || !field->LookupDataSet
+            || field->LookupDataSet->active())
+            continue;
+        field->LookupDataSet->open();
+        if (generation != m_openGeneration)
+            return false;
+    }
+    return true;
 }
 
 void TDataSet::dataEvent(TDataEvent event, TField* field, int row)

@@ -146,9 +146,9 @@ protected:
     // Makes fields for a result when none are stored; binds stored data fields to columns,
     // checking name and type; checks and opens lookups. Throws EDatabaseError.
     void bindFields(const std::vector<ColumnInfo>& columns);
-    // Whether binding the fields opens a lookup dataset that is closed; that opening may
-    // reopen this dataset.
-    bool bindingOpensLookups() const;
+    // Opens the closed datasets of the lookup fields, as binding the fields would; an opening
+    // may reopen this dataset, and then the rest stay for that opening. Returns false then.
+    bool openLookups();
     const std::vector<ColumnInfo>& columns() const { return m_columns; }
     // A value of a row as held (the row in hand while editing): columns, then the lookup and
     // calculated values, which may not be computed yet.

@@ -1,12 +1,14 @@
 // Statements on the server: the program's own statements give the same columns and rows as on
 // the embedded engine; parameters are always values; column descriptions follow the table.
 
+#include "BusyWait.h"
 #include "EngineError.h"
 #include "PostgresFixture.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -190,6 +192,41 @@ TEST_F(PostgresFixture, ColumnAddedByAnotherProgramIsDescribedAtTheNextRun)
     EXPECT_EQ(after.columns[3].baseColumn, QStringLiteral("Кафедра"));
     EXPECT_EQ(after.columns[3].size, 40);
     EXPECT_EQ(after.rows.at(0).at(3).toString(), QStringLiteral("Математики"));
+}
+
+// A new session's settings go with its first request, yet apart from it: a first request that
+// fails, or a first transaction rolled back, takes none of them with it, and the session goes on
+// waiting no longer than a busy file would for another session's lock.
+TEST_F(PostgresFixture, SessionSetUpOutlivesAFailingFirstRequest)
+{
+    const struct {
+        const char* name;
+        std::function<void(PostgresConnection&)> first;
+    } cases[] = {
+        {"a failing statement",
+         [](PostgresConnection& connection) {
+             EXPECT_THROW(PostgresStatement(connection, QStringLiteral("SELECT 1 / 0")).query(),
+                          EEngineError);
+         }},
+        {"a transaction rolled back",
+         [&](PostgresConnection& connection) {
+             connection.beginWithNextStatement();
+             PostgresStatement write(connection,
+                                     QStringLiteral("UPDATE Тарвело SET Проведено = 31"));
+             EXPECT_EQ(write.execute(), 1);
+             connection.rollBack();
+         }},
+    };
+    for (const auto& test : cases) {
+        PostgresConnection connection(m_db.conninfo());
+        test.first(connection);
+        PostgresStatement setting(
+            connection,
+            QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'lock_timeout'"));
+        EXPECT_EQ(setting.query().rows.at(0).at(0).toString(), QString::number(BusyWait::timeoutMs))
+            << test.name;
+    }
+    EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 30);
 }
 
 TEST_F(PostgresFixture, NamedParameterUsedTwiceIsOneValue)

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +62,7 @@ struct Link {
     QByteArray held; // whole messages of the server's answer held back while a cut may come
     bool startupSent = false;
     bool wrote = false; // the transaction being answered wrote a row
+    bool started = false; // the server has said it is ready for the first query
 
     ~Link()
     {
@@ -142,6 +144,10 @@ void SocketProxy::relay()
             link.held += message;
             if (!message.startsWith('Z'))
                 continue;
+            if (std::exchange(link.started, true))
+                ++m_answers;
+            else
+                ++m_sessions;
             const bool transactionEnded = message.size() > 5 && message[5] == 'I';
             if (transactionEnded && link.wrote && m_cutAfterCommit.exchange(false)) {
                 ++m_cuts;

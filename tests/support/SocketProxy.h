@@ -4,8 +4,8 @@
 // when told, breaks the connection at the worst moment of a save: right after the server has
 // answered the end of a transaction that wrote (the commit happened; the client never hears
 // of it), or right before a COMMIT reaches the server (the transaction never commits). It can
-// also refuse every new connection, as a server out of reach does. It reads the protocol's
-// message framing only, and only on this machine.
+// also refuse every new connection, as a server out of reach does, and counts the sessions and
+// answers it relays. It reads the protocol's message framing only, and only on this machine.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +34,13 @@ public:
     void setReachable(bool reachable) { m_reachable = reachable; }
     // Connections broken so far on purpose.
     int cuts() const { return m_cuts; }
+    // The server's answers relayed so far that said it was ready for the next query, on every
+    // connection, leaving out the one that ends each connection's start: one for each
+    // synchronisation point of the client's requests (a single statement, a query of several
+    // statements or each part of a pipeline).
+    int answers() const { return m_answers; }
+    // The connections relayed so far that the server accepted and made ready for queries.
+    int sessions() const { return m_sessions; }
 
 private:
     void relay();
@@ -46,5 +53,7 @@ private:
     std::atomic<bool> m_cutBeforeCommit{false};
     std::atomic<bool> m_reachable{true};
     std::atomic<int> m_cuts{0};
+    std::atomic<int> m_answers{0};
+    std::atomic<int> m_sessions{0};
     std::thread m_thread;
 };

@@ -23,6 +23,7 @@
 #include "PostgresSqlText.h"
 #include "RawPostgres.h"
 #include "RawSqlite.h"
+#include "RoundTrips.h"
 #include "Timing.h"
 #include "TotalsBench.h"
 #include "Unit2.h"
@@ -283,6 +284,7 @@ int main(int argc, char** argv)
                 measure<RawPostgres>(
                     size, [&] { return std::make_unique<RawPostgres>(conninfo); },
                     [](const QString& text) { return PostgresSqlText::translate(text).text; });
+                reportRoundTrips(size, makeModule, kSearchLines, kSearchText);
                 measureTotals(size, file, conninfo);
             } else {
                 measure<RawSqlite>(

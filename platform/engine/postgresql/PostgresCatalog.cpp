@@ -1,6 +1,7 @@
 #include "PostgresCatalog.h"
 
 #include "PostgresMessages.h"
+#include "PostgresRoundTrips.h"
 
 #include <QStringList>
 #include <libpq-fe.h>
@@ -68,6 +69,7 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
     // The first read takes every table that the statements' plain names can reach, so that
     // the next statements' tables are known without another round trip.
     const char* values[] = {array.constData(), m_tables.isEmpty() ? "t" : "f"};
+    PostgresRoundTrips::count();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(
         PQexecParams(conn, kColumnsSql, 2, nullptr, values, nullptr, nullptr, 0), PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
@@ -75,13 +77,37 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
     // A table read again is replaced whole: a column dropped meanwhile is forgotten.
     for (unsigned oid : tableOids)
         m_tables.remove(oid);
-    for (int row = 0; row < PQntuples(result.get()); ++row) {
-        Columns& columns = m_tables[text(result.get(), row, 0).toUInt()];
-        PostgresColumnOrigin& column = columns[text(result.get(), row, 2).toInt()];
-        column.table = text(result.get(), row, 1);
-        column.column = text(result.get(), row, 3);
-        column.declaredType = text(result.get(), row, 4);
-        column.primaryKey = text(result.get(), row, 5) == QLatin1String("t");
-        column.autoIncrement = text(result.get(), row, 6) == QLatin1String("t");
+    keep(result.get());
+}
+
+QByteArray PostgresCatalog::everyTableQuery()
+{
+    return kColumnsSql;
+}
+
+const char* const* PostgresCatalog::everyTableValues()
+{
+    static const char* const values[] = {"{}", "t"};
+    return values;
+}
+
+void PostgresCatalog::learnEveryTable(pg_conn* conn, const pg_result* result)
+{
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        throw PostgresMessages::statementError(conn, result, QString::fromUtf8(kColumnsSql));
+    m_tables.clear();
+    keep(result);
+}
+
+void PostgresCatalog::keep(const pg_result* result)
+{
+    for (int row = 0; row < PQntuples(result); ++row) {
+        Columns& columns = m_tables[text(result, row, 0).toUInt()];
+        PostgresColumnOrigin& column = columns[text(result, row, 2).toInt()];
+        column.table = text(result, row, 1);
+        column.column = text(result, row, 3);
+        column.declaredType = text(result, row, 4);
+        column.primaryKey = text(result, row, 5) == QLatin1String("t");
+        column.autoIncrement = text(result, row, 6) == QLatin1String("t");
     }
 }

@@ -2,7 +2,9 @@
 
 #include "BusyWait.h"
 #include "PostgresMessages.h"
+#include "PostgresRoundTrips.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 #include <poll.h>
@@ -52,33 +54,40 @@ void PostgresConnection::open()
     if (m_conn)
         return;
     checkConninfo(m_conninfo);
-    std::unique_ptr<pg_conn, Finisher> conn(PQconnectdb(m_conninfo.toUtf8().constData()));
+    // Every text goes both ways as UTF-8, whatever the server's or the client's locale: asked
+    // for when connecting, it costs no statement. Given last, it holds over the string's own.
+    const QByteArray conninfo = m_conninfo.toUtf8();
+    const char* const keywords[] = {"dbname", "client_encoding", nullptr};
+    const char* const values[] = {conninfo.constData(), "UTF8", nullptr};
+    std::unique_ptr<pg_conn, Finisher> conn(PQconnectdbParams(keywords, values, 1));
     if (!conn)
         throw PostgresMessages::ownError(
             QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw PostgresMessages::connectError(conn.get());
-    // Every text goes both ways as UTF-8, whatever the server's or the client's locale.
-    if (PQsetClientEncoding(conn.get(), "UTF8") != 0)
-        throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
-    // A statement held up by another session's lock waits no longer than a busy file would.
-    // In the same round trip: others' changes are listened for, and the server says whether the
-    // tables announce them at all.
-    const QByteArray setUp =
-        "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs) + "; LISTEN "
-        + PostgresNotifications::channel
-        + "; SELECT EXISTS (SELECT FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON "
-          "p.oid = t.tgfoid WHERE p.proname = '"
-        + PostgresNotifications::triggerFunction + "')";
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), setUp), PQclear);
-    if (PQresultStatus(set.get()) != PGRES_TUPLES_OK || PQntuples(set.get()) != 1)
-        throw PostgresMessages::statementError(conn.get(), set.get(), QString::fromLatin1(setUp));
-    m_tablesAnnounce = qstrcmp(PQgetvalue(set.get(), 0, 0), "t") == 0;
     m_catalog.clear();
+    m_setUp = false;
     m_conn = std::move(conn);
     m_notifications.connected(m_conn.get(), m_openedBefore);
     m_openedBefore = true;
+}
+
+const QList<QByteArray>& PostgresConnection::sessionSetUp()
+{
+    // A statement held up by another session's lock waits no longer than a busy file would;
+    // others' changes are listened for.
+    static const QList<QByteArray> statements = {
+        "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs),
+        QByteArray("LISTEN ") + PostgresNotifications::channel};
+    return statements;
+}
+
+QByteArray PostgresConnection::announcingTablesQuery()
+{
+    return QByteArray("SELECT EXISTS (SELECT FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc "
+                      "p ON p.oid = t.tgfoid WHERE p.proname = '")
+           + PostgresNotifications::triggerFunction + "')";
 }
 
 void PostgresConnection::close()
@@ -92,7 +101,7 @@ void PostgresConnection::close()
         m_transaction = Transaction::none;
 }
 
-pg_conn* PostgresConnection::handle()
+pg_conn* PostgresConnection::live()
 {
     // A server that ended this connection while it sat idle (a restart) has said so on the
     // socket; reading what is there notices it before a statement is sent, so no statement is
@@ -117,9 +126,66 @@ pg_conn* PostgresConnection::handle()
     return m_conn.get();
 }
 
+pg_conn* PostgresConnection::handle()
+{
+    pg_conn* conn = live();
+    if (!m_setUp)
+        exchange(conn, [](PostgresPipeline&) {});
+    return conn;
+}
+
+std::vector<PostgresPipeline::Result>
+PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue)
+{
+    const bool settingUp = !m_setUp;
+    std::vector<PostgresPipeline::Result> results;
+    {
+        PostgresPipeline pipeline(conn);
+        if (settingUp) {
+            for (const QByteArray& statement : sessionSetUp())
+                pipeline.query(statement);
+            // Whether the tables announce their changes, for the status line.
+            pipeline.query(announcingTablesQuery());
+            // The columns of every table the statements can name, so that no result of the
+            // session waits for the catalog.
+            pipeline.query(PostgresCatalog::everyTableQuery(), 2, nullptr,
+                           PostgresCatalog::everyTableValues());
+            // The set-up stays whatever becomes of the request: a failed statement or a
+            // transaction rolled back would undo a setting made in its own part.
+            pipeline.sync();
+        }
+        queue(pipeline);
+        results = pipeline.finish();
+    }
+    if (!settingUp)
+        return results;
+    const qsizetype setUpCount = sessionSetUp().size();
+    results.resize(std::max(results.size(), size_t(setUpCount + 2)));
+    try {
+        for (qsizetype i = 0; i < setUpCount; ++i) {
+            if (PQresultStatus(results[size_t(i)].get()) != PGRES_COMMAND_OK)
+                throw PostgresMessages::statementError(conn, results[size_t(i)].get(),
+                                                       QString::fromUtf8(sessionSetUp()[i]));
+        }
+        pg_result* announcing = results[size_t(setUpCount)].get();
+        if (PQresultStatus(announcing) != PGRES_TUPLES_OK || PQntuples(announcing) != 1)
+            throw PostgresMessages::statementError(conn, announcing,
+                                                   QString::fromUtf8(announcingTablesQuery()));
+        m_tablesAnnounce = qstrcmp(PQgetvalue(announcing, 0, 0), "t") == 0;
+        m_catalog.learnEveryTable(conn, results[size_t(setUpCount + 1)].get());
+    } catch (const EEngineError&) {
+        close();
+        throw;
+    }
+    m_setUp = true;
+    results.erase(results.begin(), results.begin() + setUpCount + 2);
+    return results;
+}
+
 void PostgresConnection::executeScript(const QString& sql)
 {
     pg_conn* conn = handle();
+    PostgresRoundTrips::count();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
                                                           PQclear);
     m_notifications.collect(conn);
@@ -132,13 +198,31 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
                                    const char* const* values, const int* lengths,
                                    const int* formats)
 {
-    pg_conn* conn = handle();
-    pg_result* result =
-        m_transaction == Transaction::waiting
-            ? runFirstInTransaction(conn, text, count, types, values, lengths, formats)
-            : PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+    pg_conn* conn = live();
+    pg_result* result = nullptr;
+    if (m_transaction == Transaction::waiting) {
+        result = runFirstInTransaction(conn, text, count, types, values, lengths, formats);
+    } else if (!m_setUp) {
+        std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+            p.query(text, count, types, values, lengths, formats);
+        });
+        result = results.empty() ? nullptr : results.front().release();
+    } else {
+        PostgresRoundTrips::count();
+        result = PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+    }
+    // Notifications that came with the answer are read now: the socket has nothing left to tell.
     m_notifications.collect(conn);
     return result;
+}
+
+std::vector<PostgresPipeline::Result> PostgresConnection::describe(const QByteArray& text,
+                                                                   int count, const unsigned* types)
+{
+    std::vector<PostgresPipeline::Result> results =
+        exchange(live(), [&](PostgresPipeline& p) { p.describe(text, count, types); });
+    results.resize(2);
+    return results;
 }
 
 pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteArray& text,
@@ -147,37 +231,12 @@ pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteA
                                                      const int* formats)
 {
     m_transactionId.clear();
-    if (!PQenterPipelineMode(conn))
-        return nullptr;
-    const bool queued =
-        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-        && PQsendQueryParams(conn, "SELECT txid_current()", 0, nullptr, nullptr, nullptr, nullptr,
-                             0)
-        && PQsendQueryParams(conn, text.constData(), count, types, values, lengths, formats, 0)
-        && PQpipelineSync(conn);
-    // The first result of each of the three, in order; every result up to the pipeline's end
-    // is read, so the connection leaves the pipeline clean.
-    std::unique_ptr<pg_result, void (*)(pg_result*)> results[3] = {
-        {nullptr, PQclear}, {nullptr, PQclear}, {nullptr, PQclear}};
-    size_t statement = 0;
-    for (bool end = !queued; !end;) {
-        pg_result* result = PQgetResult(conn);
-        if (!result) {
-            if (PQstatus(conn) != CONNECTION_OK)
-                break;
-            ++statement; // the end of one statement's results
-            continue;
-        }
-        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
-            end = true;
-        } else if (statement < 3 && !results[statement]) {
-            results[statement].reset(result);
-        } else {
-            PQclear(result);
-        }
-    }
-    PQexitPipelineMode(conn);
+    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+        p.query("BEGIN");
+        p.query("SELECT txid_current()");
+        p.query(text, count, types, values, lengths, formats);
+    });
+    results.resize(3);
     if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
         m_transaction = Transaction::none;
         return results[0].release();
@@ -204,6 +263,7 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
     }
     m_transaction = Transaction::none;
     pg_conn* conn = m_conn.get();
+    PostgresRoundTrips::count();
     std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);
     m_notifications.collect(conn);
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
@@ -217,8 +277,10 @@ void PostgresConnection::rollBack() noexcept
 {
     const bool open = m_transaction == Transaction::open;
     m_transaction = Transaction::none;
-    if (open && m_conn)
+    if (open && m_conn) {
+        PostgresRoundTrips::count();
         PQclear(PQexec(m_conn.get(), "ROLLBACK"));
+    }
 }
 
 bool PostgresConnection::namesPassword(const QString& conninfo)

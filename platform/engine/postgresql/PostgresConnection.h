@@ -2,13 +2,18 @@
 // A connection to a PostgreSQL server through libpq, made from a connection string, a URI or
 // "service=NAME" (pg_service.conf). The password never passes through here: libpq takes it from
 // its password file or its other standard means. A connection that the server has dropped (a
-// restart) is made anew before the next statement. Not thread-safe; one GUI thread uses it.
+// restart) is made anew before the next statement. Every wait for the server's answer is counted
+// (PostgresRoundTrips). Not thread-safe; one GUI thread uses it.
 
 #include "PostgresCatalog.h"
 #include "PostgresNotifications.h"
+#include "PostgresPipeline.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -22,13 +27,14 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    // Connects; throws EEngineError naming the server and the reason, and stays closed then.
+    // Connects; throws EEngineError naming the server and the reason, and stays closed then. The
+    // session's set-up (sessionSetUp) goes with the first request sent on the new connection.
     void open();
     void close();
     bool connected() const { return m_conn != nullptr; }
 
-    // The live connection: opened when closed, made anew when the server dropped it. Throws
-    // EEngineError when the server cannot be reached.
+    // The live connection, its session set up: opened when closed, made anew when the server
+    // dropped it. Throws EEngineError when the server cannot be reached.
     pg_conn* handle();
     // The connection as it is, without opening or checking it; null when closed.
     pg_conn* currentHandle() const { return m_conn.get(); }
@@ -40,6 +46,11 @@ public:
     // server cannot be reached.
     pg_result* run(const QByteArray& text, int count, const unsigned* types,
                    const char* const* values, const int* lengths, const int* formats);
+    // Parses and describes a statement without running it, in one round trip: the parse's
+    // result, then the description (null where none came). Throws EEngineError when the server
+    // cannot be reached.
+    std::vector<PostgresPipeline::Result> describe(const QByteArray& text, int count,
+                                                   const unsigned* types);
 
     // A write transaction: begun together with the next statement that run() sends, its id
     // asked in the same round trip, so that the server can tell later what became of it. A
@@ -72,7 +83,20 @@ private:
         void operator()(pg_conn* conn) const;
     };
     enum class Transaction { none, waiting, open };
-    // Sends BEGIN, the question of the transaction's id and the statement as one pipeline.
+    // The statements that set up every new session, each without parameters. They go, with the
+    // catalog of the session's tables, in the round trip of the session's first request, as a
+    // part of their own: a statement added here costs no round trip.
+    static const QList<QByteArray>& sessionSetUp();
+    // Whether the tables' triggers announce their changes; asked in the set-up's round trip.
+    static QByteArray announcingTablesQuery();
+    // The live connection, its session perhaps not set up yet.
+    pg_conn* live();
+    // Sends what `queue` puts in a pipeline, after the session's set-up while that has not been
+    // sent, and waits once: the results of what `queue` put there. Throws EEngineError when the
+    // set-up failed; the connection is closed then, so the next request sets up a new one.
+    std::vector<PostgresPipeline::Result>
+    exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue);
+    // BEGIN, the question of the transaction's id and the statement, in one round trip.
     pg_result* runFirstInTransaction(pg_conn* conn, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
@@ -83,6 +107,7 @@ private:
     PostgresNotifications m_notifications;
     bool m_tablesAnnounce = false;
     bool m_openedBefore = false;
+    bool m_setUp = false; // the session's set-up has been answered
     Transaction m_transaction = Transaction::none;
     QString m_transactionId;
 };

@@ -237,46 +237,15 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
 
 std::vector<ColumnInfo> PostgresStatement::describe()
 {
-    pg_conn* conn = m_connection.handle();
     const SentParameters sent = sentParameters();
-    const QByteArray text = m_sql.text.toUtf8();
-    // The statement is parsed and described in one round trip.
-    if (!PQenterPipelineMode(conn))
-        throw PostgresMessages::statementError(conn, nullptr, m_original);
-    const bool queued =
-        PQsendPrepare(conn, "", text.constData(), int(sent.types.size()), sent.types.data())
-        && PQsendDescribePrepared(conn, "") && PQpipelineSync(conn);
-    std::unique_ptr<pg_result, ResultDeleter> failure;
-    std::unique_ptr<pg_result, ResultDeleter> description;
-    int succeeded = 0; // the parse's result, then the description's
-    // Every result up to the pipeline's end is read, so the connection leaves the pipeline clean.
-    for (bool end = !queued; !end;) {
-        std::unique_ptr<pg_result, ResultDeleter> result(PQgetResult(conn));
-        if (!result) {
-            if (PQstatus(conn) != CONNECTION_OK)
-                break;
-            continue; // the end of one statement's results
-        }
-        switch (PQresultStatus(result.get())) {
-        case PGRES_PIPELINE_SYNC:
-            end = true;
-            break;
-        case PGRES_COMMAND_OK:
-            if (++succeeded == 2)
-                description = std::move(result);
-            break;
-        case PGRES_PIPELINE_ABORTED:
-            break;
-        default:
-            if (!failure)
-                failure = std::move(result);
-            break;
-        }
+    const std::vector<PostgresPipeline::Result> answers =
+        m_connection.describe(m_sql.text.toUtf8(), int(sent.types.size()), sent.types.data());
+    for (const PostgresPipeline::Result& answer : answers) {
+        if (PQresultStatus(answer.get()) != PGRES_COMMAND_OK)
+            throw PostgresMessages::statementError(m_connection.currentHandle(), answer.get(),
+                                                   m_original);
     }
-    PQexitPipelineMode(conn);
-    if (failure || !description)
-        throw PostgresMessages::statementError(conn, failure.get(), m_original);
-    m_columns = columnsOf(description.get());
+    m_columns = columnsOf(answers.back().get());
     return m_columns;
 }
 

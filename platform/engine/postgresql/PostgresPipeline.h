@@ -1,0 +1,48 @@
+#pragma once
+// Several requests to a PostgreSQL server sent at once and answered in one round trip (libpq's
+// pipeline mode): statements with their parameters, and the parse and description of a
+// statement. finish() sends them, waits once for the server's answers and hands back the first
+// result of each request, in the order they were queued. The requests up to a sync() form one
+// part, run as one implicit transaction: a request after one that failed in the same part is not
+// run, its result says so (PGRES_PIPELINE_ABORTED), and what the part set is undone. Every result
+// up to the end of the pipeline is read, so the connection leaves pipeline mode clean.
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+class PostgresPipeline {
+public:
+    struct ResultDeleter {
+        void operator()(pg_result* result) const;
+    };
+    using Result = std::unique_ptr<pg_result, ResultDeleter>;
+
+    // Enters pipeline mode on `conn`, which must be idle; sending fails when it cannot.
+    explicit PostgresPipeline(pg_conn* conn);
+    ~PostgresPipeline();
+    PostgresPipeline(const PostgresPipeline&) = delete;
+    PostgresPipeline& operator=(const PostgresPipeline&) = delete;
+
+    // One statement, with its parameters as PQexecParams takes them (none by default).
+    void query(const QByteArray& text, int count = 0, const unsigned* types = nullptr,
+               const char* const* values = nullptr, const int* lengths = nullptr,
+               const int* formats = nullptr);
+    // Two requests: the statement parsed as the unnamed statement, then its description.
+    void describe(const QByteArray& text, int count, const unsigned* types);
+    // Ends a part: what follows runs apart from what came before, yet in the same round trip.
+    void sync();
+    // Sends everything queued and waits for the answers: one result per request (null when the
+    // connection broke before it came). Empty when nothing could be sent.
+    std::vector<Result> finish();
+
+private:
+    pg_conn* m_conn;
+    bool m_queued;
+    size_t m_requests = 0;
+    int m_syncs = 0;
+    bool m_partOpen = false; // requests were queued since the last sync
+};
