@@ -62,13 +62,12 @@ private:
 class ServerSource : public RawFollower::Source {
 public:
     explicit ServerSource(const QString& conninfo)
-        : m_conn(PQconnectdb(conninfo.toUtf8().constData()), PQfinish), m_raw(conninfo)
+        : m_conn(PQconnectdb(conninfo.toUtf8().constData()), PQfinish)
     {
         if (PQstatus(m_conn.get()) != CONNECTION_OK)
             throw std::runtime_error(std::string("raw listener: ") + PQerrorMessage(m_conn.get()));
-        const QByteArray listen =
-            (QStringLiteral("LISTEN ") + LoadRowWriter::rawChannel()).toUtf8();
-        PQclear(PQexec(m_conn.get(), listen.constData()));
+        PQsetClientEncoding(m_conn.get(), "UTF8");
+        run((QStringLiteral("LISTEN ") + LoadRowWriter::rawChannel()).toUtf8(), {});
     }
 
     bool waitForChange(int pollMs) override
@@ -86,15 +85,36 @@ public:
     }
     std::set<qint64> keys(const LoadTarget& target) override
     {
-        std::vector<std::vector<RawSqlite::Value>> rows;
-        m_raw.fetch(PostgresSqlText::translate(loadRowsStatement(target)).text,
-                    loadRowsValues(target), &rows);
-        return firstColumn(rows);
+        std::vector<QByteArray> values;
+        for (const QVariant& value : loadRowsValues(target))
+            values.push_back(value.toString().toUtf8());
+        const Result result =
+            run(PostgresSqlText::translate(loadRowsStatement(target)).text.toUtf8(), values);
+        std::set<qint64> keys;
+        for (int row = 0; row < PQntuples(result.get()); ++row)
+            keys.insert(std::strtoll(PQgetvalue(result.get(), row, 0), nullptr, 10));
+        return keys;
     }
 
 private:
-    std::unique_ptr<PGconn, void (*)(PGconn*)> m_conn; // the listening connection
-    RawPostgres m_raw; // the reading one, as the program keeps its own
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+    Result run(const QByteArray& sql, const std::vector<QByteArray>& values)
+    {
+        std::vector<const char*> texts;
+        for (const QByteArray& value : values)
+            texts.push_back(value.constData());
+        Result result(PQexecParams(m_conn.get(), sql.constData(), int(texts.size()), nullptr,
+                                   texts.data(), nullptr, nullptr, 0),
+                      PQclear);
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            throw std::runtime_error(std::string("raw listener: ") + PQerrorMessage(m_conn.get()));
+        return result;
+    }
+
+    // One connection listens and reads, as a copy of the program keeps one.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> m_conn;
 };
 
 } // namespace
