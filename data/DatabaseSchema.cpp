@@ -27,7 +27,13 @@ QString sqlite()
 
 QString postgresql()
 {
-    return builtIn(QStringLiteral(":/schema/schema-postgresql.sql"));
+    return builtIn(QStringLiteral(":/schema/schema-postgresql.sql")) + QLatin1Char('\n')
+           + postgresqlChangeAnnouncements();
+}
+
+QString postgresqlChangeAnnouncements()
+{
+    return builtIn(QStringLiteral(":/schema/changes-postgresql.sql"));
 }
 
 QStringList Table::columnNames() const

@@ -11,8 +11,13 @@ namespace DatabaseSchema {
 
 // The SQLite schema's SQL text (data/schema.sql).
 QString sqlite();
-// The PostgreSQL schema's SQL text (data/schema-postgresql.sql).
+// The PostgreSQL schema's SQL text: the tables (data/schema-postgresql.sql), then the triggers
+// that announce their changes.
 QString postgresql();
+// The triggers that announce changes of the tables' rows to every copy of the program
+// (data/changes-postgresql.sql); made only where missing, so it may run on any database that
+// holds the tables.
+QString postgresqlChangeAnnouncements();
 
 enum class ColumnType {
     Integer, // INTEGER

@@ -3,6 +3,7 @@
 #include "DatabaseSchema.h"
 #include "EngineError.h"
 #include "ErrorSink.h"
+#include "OthersChangesFollower.h"
 
 #include <limits>
 #include <variant>
@@ -83,6 +84,10 @@ const std::vector<StoredField>& teacherFields()
 }
 
 } // namespace
+
+TDataModule2::TDataModule2() = default;
+
+TDataModule2::~TDataModule2() = default;
 
 void TDataModule2::readStoredForm()
 {
@@ -165,6 +170,7 @@ void TDataModule2::readStoredForm()
     Prepod->BeforeScroll = [this](TDataSet* dataSet) { PrepodBeforeScroll(dataSet); };
     Prepod->BeforeInsert = Prepod->BeforeScroll;
     Prepod->BeforeDelete = Prepod->BeforeScroll;
+    m_follower = std::make_unique<OthersChangesFollower>(*this);
 }
 
 QStringList TDataModule2::loadStatement(const QVariant& teacherKey) const
@@ -267,4 +273,70 @@ void TDataModule2::postPendingChanges()
                               static_cast<TDataSet*>(Prepod)})
         if (dataSet->editing())
             dataSet->checkBrowseMode();
+}
+
+StaleLists TDataModule2::listsChangedBy(const std::vector<OthersChange>& changes)
+{
+    // Whether `change` concerns the rows of `table` that `list` holds; the row in hand is
+    // marked when its own stored row may be the one changed.
+    const auto concerns = [](const OthersChange& change, TADOQuery* list, const QString& table) {
+        const bool something = change.kind == OthersChange::Kind::something;
+        if (!something && change.table.compare(table, Qt::CaseInsensitive) != 0)
+            return false;
+        if (list->editing() && (something || sameValue(list->currentKey(), change.key)))
+            list->markStoredRowMovedOn();
+        return true;
+    };
+    StaleLists stale;
+    for (const OthersChange& change : changes) {
+        // A load row shows its discipline's hours and name and its teacher's name.
+        if (concerns(change, Disciplina, QStringLiteral("Дисциплина")))
+            stale.disciplines = stale.loads = true;
+        if (concerns(change, Prepod, QStringLiteral("Преподаватель")))
+            stale.teachers = stale.loads = true;
+        if (concerns(change, Tarvelo, QStringLiteral("Тарвело")))
+            stale.loads = true;
+    }
+    return stale;
+}
+
+StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
+{
+    std::exception_ptr failure;
+    // Reads `list` anew unless it is to be left; true when it no longer is stale.
+    const auto reread = [&](TADOQuery* list, bool leave) {
+        if (leave)
+            return false;
+        if (!list->active())
+            return true;
+        try {
+            if (waitForFile)
+                list->refresh();
+            else
+                list->refreshWithoutWaiting();
+        } catch (const EEngineError& error) {
+            if (error.kind() == EEngineError::Kind::busy)
+                return false;
+            if (!failure)
+                failure = std::current_exception();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        return true;
+    };
+    if (stale.disciplines && reread(Disciplina, Disciplina->editing()))
+        stale.disciplines = false;
+    if (stale.teachers && reread(Prepod, Prepod->editing() || Tarvelo->editing()))
+        stale.teachers = false;
+    if (stale.loads && reread(Tarvelo, Tarvelo->editing()))
+        stale.loads = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    return stale;
+}
+
+void TDataModule2::refreshShownLists()
+{
+    refreshLists(StaleLists::all(), true);
 }

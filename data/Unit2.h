@@ -3,13 +3,17 @@
 // the rules that tie them together (the load rows follow the current teacher; each load row shows
 // its discipline's and teacher's names and its remaining hours).
 
+#include "OthersChange.h"
 #include "TADOConnection.h"
 #include "TADOQuery.h"
 #include "TDataModule.h"
 #include "TDataSource.h"
 #include "TField.h"
 
+#include <memory>
 #include <optional>
+
+class OthersChangesFollower;
 
 // The period whose load rows the load list shows: one year or every year, one semester or both.
 struct LoadPeriod {
@@ -19,8 +23,21 @@ struct LoadPeriod {
     bool operator==(const LoadPeriod&) const = default;
 };
 
+// The lists the data module holds that may no longer show what is stored.
+struct StaleLists {
+    bool disciplines = false;
+    bool teachers = false;
+    bool loads = false;
+
+    bool any() const { return disciplines || teachers || loads; }
+    static StaleLists all() { return {true, true, true}; }
+    bool operator==(const StaleLists&) const = default;
+};
+
 class TDataModule2 : public TDataModule {
 public:
+    TDataModule2();
+    ~TDataModule2() override;
     void readStoredForm() override;
 
     TDataSource* Tarvelo_DS = nullptr;
@@ -65,12 +82,25 @@ public:
     void setLoadPeriod(const LoadPeriod& period);
     const LoadPeriod& loadPeriod() const { return m_loadPeriod; }
 
+    // The lists that other copies' `changes` concern; a row in hand whose stored row they may
+    // have changed is marked so (TDataSet::storedRowMovedOn).
+    StaleLists listsChangedBy(const std::vector<OthersChange>& changes);
+    // Reads the `stale` lists anew as stored now, each keeping its current row by key. A row in
+    // hand is never touched: a list being edited is left as it is, and so is the teacher list
+    // while a load row is in hand (a new current teacher would have to save it). With
+    // `waitForFile` false a list that another program's write keeps from being read is left
+    // too. Returns the lists left; throws the first other failure, after trying every list.
+    StaleLists refreshLists(StaleLists stale, bool waitForFile);
+    // "Обновить": every list read anew as above, waiting for a busy database as any action does.
+    void refreshShownLists();
+
 private:
     // The load statement's lines for a teacher's key and the period (the three fixed lines
     // alone without a key).
     QStringList loadStatement(const QVariant& teacherKey) const;
 
     LoadPeriod m_loadPeriod;
+    std::unique_ptr<OthersChangesFollower> m_follower;
 };
 
 extern TDataModule2* DataModule2;

@@ -130,9 +130,62 @@ void rollBack(PostgresConnection& server) noexcept
     } catch (const Exception&) {}
 }
 
+// The tables of the current schema whose rows' changes the triggers announce.
+QStringList tablesAnnouncing(PostgresConnection& server)
+{
+    PostgresStatement triggers(
+        server, QStringLiteral("SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = "
+                               "t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                               "t.tgname = 'announce_changed_row' AND n.nspname = "
+                               "current_schema()"));
+    QStringList names;
+    for (const RowValues& row : triggers.query().rows)
+        names << row[0].toString();
+    return names;
+}
+
+void requireProgramTables(PostgresConnection& server)
+{
+    PostgresStatement tables(server,
+                             QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                            "WHERE table_schema = current_schema()"));
+    QStringList names;
+    for (const RowValues& row : tables.query().rows)
+        names << row[0].toString();
+    for (const DatabaseSchema::Table& table : DatabaseSchema::tables())
+        if (!names.contains(table.name))
+            throw EDatabaseError(
+                QStringLiteral("В базе данных нет таблицы «%1»: обновить можно только базу, "
+                               "созданную программой (newdb --postgresql)")
+                    .arg(table.name));
+}
+
 } // namespace
 
 namespace PostgresDatabase {
+
+Upgraded upgrade(const QString& conninfo)
+{
+    PostgresConnection server(conninfo);
+    server.open();
+    PostgresStatement database(server, QStringLiteral("SELECT current_database()"));
+    Upgraded upgraded{.database = database.query().rows.at(0).at(0).toString(),
+                      .tablesNowAnnouncing = {}};
+    server.executeScript(QStringLiteral("BEGIN"));
+    try {
+        requireProgramTables(server);
+        const QStringList before = tablesAnnouncing(server);
+        server.executeScript(DatabaseSchema::postgresqlChangeAnnouncements());
+        for (const QString& table : tablesAnnouncing(server))
+            if (!before.contains(table))
+                upgraded.tablesNowAnnouncing << table;
+        server.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollBack(server);
+        throw;
+    }
+    return upgraded;
+}
 
 Filled create(const QString& conninfo, const std::optional<DemoSize>& demo, const QString& fromFile)
 {

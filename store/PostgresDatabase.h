@@ -6,6 +6,7 @@
 #include "DemoRows.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,5 +27,20 @@ struct Filled {
 // refusals); nothing is left made then.
 Filled create(const QString& conninfo, const std::optional<DemoSize>& demo,
               const QString& fromFile = QString());
+
+// What upgrade() did to the database that `conninfo` names.
+struct Upgraded {
+    QString database;
+    // The tables whose changes the program's copies hear of by themselves from now on, and
+    // did not before; empty when the database was up to date.
+    QStringList tablesNowAnnouncing;
+};
+
+// Brings a database made by an earlier version of the program up to date: the triggers that
+// announce every change of the tables' rows to the copies of the program, where missing. One
+// transaction: all of it arrives or nothing does; running it again changes nothing. Throws
+// EDatabaseError when the database does not hold the program's tables, EEngineError on the
+// server's refusals.
+Upgraded upgrade(const QString& conninfo);
 
 } // namespace PostgresDatabase

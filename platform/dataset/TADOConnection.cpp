@@ -3,6 +3,7 @@
 #include "EngineRowWriter.h"
 #include "TADOQuery.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -66,6 +67,21 @@ void TADOConnection::open()
     const QString source = dataSource();
     m_engine = engineOpener()(source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath(),
                               m_busyWait);
+    if (FollowOthersChanges && QCoreApplication::instance())
+        m_engine->setOthersChangeListener([this](const std::vector<OthersChange>& changes) {
+            emit m_othersChanges.changed(changes);
+        });
+}
+
+bool TADOConnection::followsOthersChanges() const
+{
+    return m_engine && FollowOthersChanges && m_engine->followsOthersChanges();
+}
+
+void TADOConnection::checkOthersChanges()
+{
+    if (m_engine)
+        m_engine->checkOthersChanges();
 }
 
 void TADOConnection::close()

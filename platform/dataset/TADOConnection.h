@@ -6,6 +6,7 @@
 #include "BusyWait.h"
 #include "Engine.h"
 #include "EngineRowWriter.h"
+#include "OthersChangesSignal.h"
 #include "ResultSet.h"
 #include "TComponent.h"
 
@@ -27,6 +28,9 @@ public:
     bool LoginPrompt = false;
     bool KeepConnection = true;
     bool StoredConnected = false; // "Connected" as stored: connect when loaded
+    // Whether the open engine tells othersChanges() what other connections change (set before
+    // open(); needs a running Qt application).
+    bool FollowOthersChanges = true;
 
     void loaded() override;
 
@@ -70,6 +74,14 @@ public:
     // Tells every attached query but `origin` that stored rows changed.
     void announce(const std::vector<StoredRowChange>& changes, const TADOQuery* origin);
 
+    // Others' changes, as the engine tells them while the event loop runs.
+    OthersChangesSignal& othersChanges() { return m_othersChanges; }
+    // Whether the open engine tells of others' changes by itself; false while closed or when
+    // it cannot (they then show when read again).
+    bool followsOthersChanges() const;
+    // Asks the engine to look now (a window came to the front); no effect while closed.
+    void checkOthersChanges();
+
     // How long the connection waits for another writer; BusyWait::Off on it stops the waiting.
     BusyWait& busyWait() { return m_busyWait; }
     // The open engine; null while closed.
@@ -79,4 +91,5 @@ private:
     std::unique_ptr<Engine> m_engine;
     std::vector<TADOQuery*> m_queries;
     BusyWait m_busyWait;
+    OthersChangesSignal m_othersChanges;
 };

@@ -102,12 +102,52 @@ void TDataSet::refresh()
         return;
     }
     checkBrowseMode();
+    const QVariant key = currentKey();
+    const int position = m_current;
     const unsigned generation = m_openGeneration;
     HeldResult result;
     if (!openCursor(result) || generation != m_openGeneration)
         return;
     takeRows(result);
+    placeCurrent(key, position);
     dataEvent(TDataEvent::deDataSetChange);
+}
+
+size_t TDataSet::keyColumn() const
+{
+    const auto key = std::find_if(m_columns.begin(), m_columns.end(), [](const ColumnInfo& c) {
+        return c.primaryKey || c.autoIncrement;
+    });
+    return key == m_columns.end() ? 0 : static_cast<size_t>(key - m_columns.begin());
+}
+
+QVariant TDataSet::currentKey() const
+{
+    if (m_current < 0 || m_columns.empty())
+        return QVariant();
+    return heldValue(m_current, keyColumn());
+}
+
+void TDataSet::placeCurrent(const QVariant& key, int position)
+{
+    if (m_rows.empty())
+        return;
+    int found = -1;
+    if (!key.isNull()) {
+        const size_t column = keyColumn();
+        for (int row = 0; row < recordCount() && found < 0; ++row)
+            if (sameValue(m_rows.value(static_cast<size_t>(row), column), key))
+                found = row;
+    }
+    m_current = found >= 0 ? found : std::clamp(position, 0, recordCount() - 1);
+    m_bof = m_current == 0;
+    m_eof = false;
+}
+
+void TDataSet::markStoredRowMovedOn()
+{
+    if (editing())
+        m_storedRowMovedOn = true;
 }
 
 void TDataSet::takeRows(HeldResult& result)
@@ -635,6 +675,8 @@ void TDataSet::setState(TDataSetState state)
 {
     if (state == m_state)
         return;
+    if (state == TDataSetState::dsBrowse || state == TDataSetState::dsInactive)
+        m_storedRowMovedOn = false;
     m_state = state;
     dataEvent(TDataEvent::deUpdateState);
 }

@@ -46,8 +46,16 @@ public:
     // Opening and closing. Closing drops a row in edit or insert state unposted.
     void open();
     void close();
-    // Reads the rows anew with the same statement; on failure the rows read before stay.
+    // Reads the rows anew with the same statement; on failure the rows read before stay. The
+    // current row stays current by its key; when it is gone, the row now in its place is.
     virtual void refresh();
+    // Whether the stored row behind the row in hand may have changed since it was read (another
+    // copy changed its table): its save may then meet a conflict. Forgotten when the edit ends.
+    bool storedRowMovedOn() const { return m_storedRowMovedOn; }
+    void markStoredRowMovedOn();
+    // The value of the current row's key (its first key column, else its first column); null
+    // when there is none.
+    QVariant currentKey() const;
     bool active() const { return m_state != TDataSetState::dsInactive; }
     void setActive(bool active) { active ? open() : close(); }
     TDataSetState state() const { return m_state; }
@@ -164,6 +172,10 @@ private:
     void dropFieldsMadeFromResult();
     // Takes the rows of a result as the dataset's rows, first row current.
     void takeRows(HeldResult& result);
+    // After the rows were read anew: the row whose key is `key` is current, or else the one at
+    // `position`, as near as there is one.
+    void placeCurrent(const QVariant& key, int position);
+    size_t keyColumn() const;
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<TField*> m_fields;
@@ -178,6 +190,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
+    bool m_storedRowMovedOn = false;
     unsigned m_openGeneration = 0;
     RowValues* m_calcBuffer = nullptr;
     QHash<QString, QHash<qint64, int>> m_indexes; // field name -> key -> first row

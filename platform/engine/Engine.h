@@ -6,6 +6,7 @@
 #include "EngineError.h"
 #include "EngineSnapshot.h"
 #include "EngineStatement.h"
+#include "OthersChange.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,4 +51,14 @@ public:
     // when the engine keeps its data in such files itself; returns false when it does not, and
     // a copy must be filled from a snapshot(). Throws EEngineError naming the target.
     virtual bool copyAsFile(const QString& target) = 0;
+
+    // Others' changes. Whether the engine tells of them by itself (a server whose tables lack the
+    // triggers that report changes does not: its changes show when read again).
+    virtual bool followsOthersChanges() const = 0;
+    // Starts telling `listener` of other connections' changes while the event loop runs; an
+    // empty listener stops it.
+    virtual void setOthersChangeListener(OthersChangeListener listener) = 0;
+    // Looks now whether others changed the database (a window of the program came to the
+    // front); what it finds reaches the listener from the event loop.
+    virtual void checkOthersChanges() = 0;
 };

@@ -37,10 +37,13 @@ TempServerDatabase::TempServerDatabase(bool withSchema)
     PostgresServer& server = PostgresServer::shared();
     m_name = server.createDatabase();
     if (withSchema) {
-        QFile schema(QStringLiteral(TARVELO_POSTGRESQL_SCHEMA));
-        if (!schema.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " TARVELO_POSTGRESQL_SCHEMA);
-        server.exec(m_name, QString::fromUtf8(schema.readAll()));
+        // The tables, then the triggers that announce their changes, as newdb makes them.
+        for (const char* path : {TARVELO_POSTGRESQL_SCHEMA, TARVELO_POSTGRESQL_CHANGES}) {
+            QFile schema(QString::fromUtf8(path));
+            if (!schema.open(QIODevice::ReadOnly))
+                throw std::runtime_error(std::string("cannot read ") + path);
+            server.exec(m_name, QString::fromUtf8(schema.readAll()));
+        }
     }
     m_conn.reset(PQconnectdb(conninfo().toUtf8().constData()));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)

@@ -2,6 +2,8 @@
 // demo rows on request. An existing file is never overwritten.
 // newdb --postgresql CONNINFO [--demo | --from FILE]: makes the program's tables in an empty
 // PostgreSQL database, empty, with demo rows, or with every row of an existing database file.
+// newdb --postgresql CONNINFO --upgrade: brings a server database made by an earlier version up
+// to date (the triggers that let every copy of the program see others' changes at once).
 // newdb --carry-over YEAR FILE | --carry-over YEAR --postgresql CONNINFO: copies the load rows of
 // YEAR into the next year in an existing database and says how many it copied and skipped.
 
@@ -42,9 +44,12 @@ int usage()
         stderr,
         "Использование: newdb ФАЙЛ [--demo]\n"
         "       newdb --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ [--demo | --from ФАЙЛ]\n"
+        "       newdb --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ --upgrade\n"
         "       newdb --carry-over ГОД ФАЙЛ | --carry-over ГОД --postgresql СТРОКА_ПОДКЛЮЧЕНИЯ\n"
         "Создаёт новый файл базы данных (например, db.mdb) или таблицы программы в пустой базе "
         "PostgreSQL; --demo добавляет примерные данные, --from переносит все строки файла ФАЙЛ.\n"
+        "--upgrade дополняет базу на сервере, созданную прежней версией, тем, чего ей не "
+        "хватает.\n"
         "--carry-over копирует нагрузку года ГОД в следующий год существующей базы (без "
         "проведённых часов), пропуская строки, которые там уже есть.\n");
     return 2;
@@ -88,6 +93,19 @@ int carryOver(const QString& yearText, bool server, const QString& target)
     return 0;
 }
 
+// Tells the administrator what the upgrade of a server database added.
+void printUpgraded(const PostgresDatabase::Upgraded& upgraded)
+{
+    const QString text =
+        upgraded.tablesNowAnnouncing.isEmpty()
+            ? QStringLiteral("База данных «%1» уже обновлена, ничего не добавлено\n")
+                  .arg(upgraded.database)
+            : QStringLiteral("База данных «%1» обновлена: изменения таблиц %2 копии программы "
+                             "теперь видят сразу\n")
+                  .arg(upgraded.database, upgraded.tablesNowAnnouncing.join(QStringLiteral(", ")));
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +113,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const bool demo = arguments.removeAll(QStringLiteral("--demo")) > 0;
+    const bool upgrade = arguments.removeAll(QStringLiteral("--upgrade")) > 0;
     bool ok = true;
     QString conninfo;
     QString fromFile;
@@ -103,7 +122,7 @@ int main(int argc, char** argv)
     QString carryOverYear;
     const bool carry = takeOption(arguments, QStringLiteral("--carry-over"), carryOverYear, ok);
     if (ok && carry) {
-        if (demo || from || (server ? !arguments.isEmpty() : arguments.size() != 1))
+        if (demo || from || upgrade || (server ? !arguments.isEmpty() : arguments.size() != 1))
             return usage();
         try {
             return carryOver(carryOverYear, server, server ? conninfo : arguments.front());
@@ -112,7 +131,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!ok || (from && (!server || demo)))
+    if (!ok || (from && (!server || demo)) || (upgrade && (!server || demo || from)))
         return usage();
     if (server && !arguments.isEmpty())
         return usage();
@@ -121,7 +140,9 @@ int main(int argc, char** argv)
     try {
         const std::optional<DemoSize> demoSize =
             demo ? std::optional<DemoSize>(DemoSize{}) : std::nullopt;
-        if (server) {
+        if (upgrade) {
+            printUpgraded(PostgresDatabase::upgrade(conninfo));
+        } else if (server) {
             const PostgresDatabase::Filled filled =
                 PostgresDatabase::create(conninfo, demoSize, fromFile);
             if (from)

@@ -63,18 +63,27 @@ void PostgresConnection::open()
         throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
     // A statement held up by another session's lock waits no longer than a busy file would.
-    const QByteArray lockTimeout = "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs);
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), lockTimeout),
-                                                             PQclear);
-    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
-        throw PostgresMessages::statementError(conn.get(), set.get(),
-                                               QString::fromLatin1(lockTimeout));
+    // In the same round trip: others' changes are listened for, and the server says whether the
+    // tables announce them at all.
+    const QByteArray setUp =
+        "SET lock_timeout = " + QByteArray::number(BusyWait::timeoutMs) + "; LISTEN "
+        + PostgresNotifications::channel
+        + "; SELECT EXISTS (SELECT FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON "
+          "p.oid = t.tgfoid WHERE p.proname = '"
+        + PostgresNotifications::triggerFunction + "')";
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> set(PQexec(conn.get(), setUp), PQclear);
+    if (PQresultStatus(set.get()) != PGRES_TUPLES_OK || PQntuples(set.get()) != 1)
+        throw PostgresMessages::statementError(conn.get(), set.get(), QString::fromLatin1(setUp));
+    m_tablesAnnounce = qstrcmp(PQgetvalue(set.get(), 0, 0), "t") == 0;
     m_catalog.clear();
     m_conn = std::move(conn);
+    m_notifications.connected(m_conn.get(), m_openedBefore);
+    m_openedBefore = true;
 }
 
 void PostgresConnection::close()
 {
+    m_notifications.disconnected();
     m_conn.reset();
     m_catalog.clear();
     // A transaction begun goes with its connection; one waiting for its first statement still
@@ -113,6 +122,7 @@ void PostgresConnection::executeScript(const QString& sql)
     pg_conn* conn = handle();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
                                                           PQclear);
+    m_notifications.collect(conn);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw PostgresMessages::statementError(conn, result.get(), sql);
@@ -123,9 +133,12 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
                                    const int* formats)
 {
     pg_conn* conn = handle();
-    if (m_transaction == Transaction::waiting)
-        return runFirstInTransaction(conn, text, count, types, values, lengths, formats);
-    return PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+    pg_result* result =
+        m_transaction == Transaction::waiting
+            ? runFirstInTransaction(conn, text, count, types, values, lengths, formats)
+            : PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
+    m_notifications.collect(conn);
+    return result;
 }
 
 pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteArray& text,
@@ -192,6 +205,7 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
     m_transaction = Transaction::none;
     pg_conn* conn = m_conn.get();
     std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);
+    m_notifications.collect(conn);
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return CommitAnswer::received;
     if (PQstatus(conn) == CONNECTION_BAD)

@@ -5,6 +5,7 @@
 // restart) is made anew before the next statement. Not thread-safe; one GUI thread uses it.
 
 #include "PostgresCatalog.h"
+#include "PostgresNotifications.h"
 
 #include <QString>
 #include <memory>
@@ -59,6 +60,13 @@ public:
     // as the connection lives.
     PostgresCatalog& catalog() { return m_catalog; }
 
+    // Others' changes as the tables' triggers announce them; the connection listens from the
+    // moment it is made.
+    PostgresNotifications& notifications() { return m_notifications; }
+    // Whether the database's tables announce their changes (asked when the connection was
+    // made; false until then).
+    bool tablesAnnounceChanges() const { return m_tablesAnnounce; }
+
 private:
     struct Finisher {
         void operator()(pg_conn* conn) const;
@@ -72,6 +80,9 @@ private:
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
     PostgresCatalog m_catalog;
+    PostgresNotifications m_notifications;
+    bool m_tablesAnnounce = false;
+    bool m_openedBefore = false;
     Transaction m_transaction = Transaction::none;
     QString m_transactionId;
 };

@@ -91,3 +91,13 @@ bool PostgresEngine::copyAsFile(const QString&)
 {
     return false;
 }
+
+void PostgresEngine::setOthersChangeListener(OthersChangeListener listener)
+{
+    m_connection.notifications().setListener(std::move(listener));
+}
+
+void PostgresEngine::checkOthersChanges()
+{
+    m_connection.notifications().checkSoon();
+}

@@ -34,6 +34,10 @@ public:
     std::unique_ptr<EngineSnapshot> snapshot() override;
     // A server keeps no database file: a copy is filled from a snapshot.
     bool copyAsFile(const QString& target) override;
+    // Changes show by themselves when the tables' triggers announce them.
+    bool followsOthersChanges() const override { return m_connection.tablesAnnounceChanges(); }
+    void setOthersChangeListener(OthersChangeListener listener) override;
+    void checkOthersChanges() override;
 
 private:
     QString m_conninfo;

@@ -51,6 +51,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::inMemory()
 }
 
 SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyWait* busyWait)
+    : m_busyWait(busyWait)
 {
     const QString& path = absolutePath;
     const int mode = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
@@ -105,6 +106,7 @@ int SqliteEngine::waitWhileBusy(void* busyWait, int)
 
 SqliteEngine::~SqliteEngine()
 {
+    m_changeFeed.reset(); // its statement is finalized before the handle closes
     // A statement still alive keeps the engine's handle until it is finalized.
     sqlite3_close_v2(m_db);
 }
@@ -178,8 +180,25 @@ bool SqliteEngine::copyAsFile(const QString& target)
     return true;
 }
 
+void SqliteEngine::setOthersChangeListener(OthersChangeListener listener)
+{
+    if (!m_changeFeed) {
+        if (!listener)
+            return;
+        m_changeFeed = std::make_unique<SqliteChangeFeed>(m_db, m_busyWait);
+    }
+    m_changeFeed->setListener(std::move(listener));
+}
+
+void SqliteEngine::checkOthersChanges()
+{
+    if (m_changeFeed)
+        m_changeFeed->checkSoon();
+}
+
 bool SqliteEngine::close() noexcept
 {
+    m_changeFeed.reset();
     if (sqlite3_close(m_db) != SQLITE_OK)
         return false;
     m_db = nullptr;

@@ -7,8 +7,10 @@
 
 #include "BusyWait.h"
 #include "Engine.h"
+#include "SqliteChangeFeed.h"
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -39,6 +41,10 @@ public:
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
     std::unique_ptr<EngineSnapshot> snapshot() override;
     bool copyAsFile(const QString& target) override;
+    // Another program's commit shows in the file's data_version (see SqliteChangeFeed).
+    bool followsOthersChanges() const override { return true; }
+    void setOthersChangeListener(OthersChangeListener listener) override;
+    void checkOthersChanges() override;
 
     // SQLite's own handle, for the other parts of this engine.
     sqlite3* handle() const { return m_db; }
@@ -72,4 +78,6 @@ private:
     static int waitWhileBusy(void* busyWait, int attempt);
 
     sqlite3* m_db = nullptr;
+    BusyWait* m_busyWait = nullptr;
+    std::unique_ptr<SqliteChangeFeed> m_changeFeed; // made when first listened to
 };

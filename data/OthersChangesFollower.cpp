@@ -1,0 +1,35 @@
+#include "OthersChangesFollower.h"
+
+#include "ErrorSink.h"
+
+OthersChangesFollower::OthersChangesFollower(TDataModule2& module) : m_module(module)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { refreshStale(); });
+    connect(&module.ADOConnection1->othersChanges(), &OthersChangesSignal::changed, this,
+            [this](const std::vector<OthersChange>& changes) { changed(changes); });
+}
+
+void OthersChangesFollower::changed(const std::vector<OthersChange>& changes)
+{
+    const StaleLists stale = m_module.listsChangedBy(changes);
+    m_stale.disciplines |= stale.disciplines;
+    m_stale.teachers |= stale.teachers;
+    m_stale.loads |= stale.loads;
+    if (m_stale.any() && !m_timer.isActive())
+        m_timer.start(foldMs);
+}
+
+void OthersChangesFollower::refreshStale()
+{
+    try {
+        m_stale = m_module.refreshLists(m_stale, false);
+    } catch (...) {
+        // What cannot be read (the server out of reach) is told; the lists keep the rows read
+        // before, and the next change or "Обновить" reads them again.
+        m_stale = {};
+        ErrorSink::report();
+    }
+    if (m_stale.any())
+        m_timer.start(retryMs);
+}
