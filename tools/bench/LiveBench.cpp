@@ -4,6 +4,7 @@
 #include "LoadPeriodChoice.h"
 #include "PostgresSqlText.h"
 #include "RawFollower.h"
+#include "SqliteChangeFeed.h"
 #include "Timing.h"
 
 #include <QCoreApplication>
@@ -18,24 +19,19 @@ constexpr int kBurstChanges = 1000;
 constexpr int kBurstSeconds = 10;
 constexpr int kListeners = 50;
 // How often the raw follower of a file asks for a change: as often as the program does.
-constexpr int kFilePollMs = 200;
-// Turns the program's change feeds off for the process it is set in.
-const char* const kFeedsOffVariable = "TARVELO_FEEDS_OFF";
+constexpr int kFilePollMs = SqliteChangeFeed::intervalMs;
 
 // One run of `bench --live-probe ...`, its errors passed on to ours.
 class Probe {
 public:
-    Probe(const QStringList& arguments, bool feedsOn)
+    // `arguments` after the mode and the folder.
+    Probe(const QString& mode, const QString& folder, bool feedsOn, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (feedsOn)
-            environment.remove(QString::fromLatin1(kFeedsOffVariable));
-        else
-            environment.insert(QString::fromLatin1(kFeedsOffVariable), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
-                        QStringList{QStringLiteral("--live-probe")} + arguments);
+                        QStringList{QStringLiteral("--live-probe"), mode, folder,
+                                    feedsOn ? QStringLiteral("on") : QStringLiteral("off")}
+                            + arguments);
         if (!m_process.waitForStarted())
             throw std::runtime_error("the live probe did not start");
     }
@@ -133,17 +129,16 @@ void measureLive(const BenchSize& size, const QString& folder, bool server,
     report("feed-worst", size.name, feed.worst, feed.rawWorst);
 
     // Both idle windows at once, so that the machine's load meets them alike.
-    Probe idleOn({QStringLiteral("idle"), folder, QString::number(options.idleSeconds)}, true);
-    Probe idleOff({QStringLiteral("idle"), folder, QString::number(options.idleSeconds)}, false);
+    Probe idleOn(QStringLiteral("idle"), folder, true, {QString::number(options.idleSeconds)});
+    Probe idleOff(QStringLiteral("idle"), folder, false, {QString::number(options.idleSeconds)});
     const double cpuOn = idleOn.figures(QStringLiteral("idle-figures")).value(0);
     const double cpuOff = idleOff.figures(QStringLiteral("idle-figures")).value(0);
     report("idle", size.name, cpuOn, cpuOff);
 
     const auto burst = [&](bool feedsOn) {
-        Probe probe({QStringLiteral("burst"), folder, QString::number(kBurstChanges),
-                     QString::number(kBurstSeconds),
-                     feedsOn ? QStringLiteral("1") : QStringLiteral("0")},
-                    feedsOn);
+        Probe probe(QStringLiteral("burst"), folder, feedsOn,
+                    {QString::number(kBurstChanges), QString::number(kBurstSeconds),
+                     feedsOn ? QStringLiteral("1") : QStringLiteral("0")});
         return probe.figures(QStringLiteral("burst-figures")).value(0);
     };
     const double stallOn = burst(true);

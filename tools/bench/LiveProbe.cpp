@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -278,13 +279,14 @@ void probeBurst(const QString& folder, int changes, int seconds, bool check)
 
 int liveProbe(int& argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 6)
         return 2;
     const QByteArray mode = argv[2];
     const QString folder = QString::fromLocal8Bit(argv[3]);
+    const bool feedsOn = std::strcmp(argv[4], "off") != 0;
     const QStringList numbers = [&] {
         QStringList list;
-        for (int i = 4; i < argc; ++i)
+        for (int i = 5; i < argc; ++i)
             list << QString::fromLocal8Bit(argv[i]);
         return list;
     }();
@@ -303,6 +305,11 @@ int liveProbe(int& argc, char** argv)
             Application->CreateForm(Form3, QStringLiteral("Form3"));
             Form1->show();
             Form1->DBGrid1->setFocus();
+            if (!feedsOn) {
+                DataModule2->ADOConnection1->close();
+                DataModule2->ADOConnection1->FollowOthersChanges = false;
+                DataModule2->ADOConnection1->open();
+            }
             runEvents(kSettling); // start-up's own work is done before anything is measured
             if (mode == "feed")
                 probeFeed(folder, numbers.value(0).toInt(), numbers.value(1).toInt());

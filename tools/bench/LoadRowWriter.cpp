@@ -59,19 +59,10 @@ std::vector<std::vector<RawSqlite::Value>> LoadRowWriter::change(const QString& 
                                                                  const QVariantList& values)
 {
     std::vector<std::vector<RawSqlite::Value>> rows;
-    if (m_file) {
+    if (m_file)
         m_file->fetch(sql, values, &rows);
-        return rows;
-    }
-    m_server->execute(QStringLiteral("BEGIN"), {});
-    try {
+    else
         m_server->fetch(PostgresSqlText::translate(sql).text, values, &rows);
-        m_server->execute(QStringLiteral("NOTIFY ") + rawChannel(), {});
-        m_server->execute(QStringLiteral("COMMIT"), {});
-    } catch (...) {
-        m_server->execute(QStringLiteral("ROLLBACK"), {});
-        throw;
-    }
     return rows;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The other user of the live lines: a second connection, raw SQLite on the folder's db.mdb or
 // raw libpq on the server its tarvelo.conf names, that commits changes to one teacher's load rows
-// (each change its own transaction) and reads back what is stored. On a server each change also
-// sends `NOTIFY` on rawChannel() in its transaction, which the raw followers listen on.
+// (each change its own transaction) and reads back what is stored.
 
 #include "RawPostgres.h"
 #include "RawSqlite.h"
@@ -24,8 +23,6 @@ class LoadRowWriter {
 public:
     explicit LoadRowWriter(const QString& folder);
 
-    static QString rawChannel() { return QStringLiteral("bench_load_rows"); }
-
     // Adds a row of the target's teacher and period; returns its key.
     qint64 insert(const LoadTarget& target);
     void setConducted(qint64 key, int conducted);
@@ -36,8 +33,7 @@ public:
     std::optional<qint64> serverBackendPid();
 
 private:
-    // Runs `sql` ("?" parameters) in one transaction, with the notification on a server, and
-    // returns what it fetched.
+    // Runs `sql` ("?" parameters) and returns what it fetched.
     std::vector<std::vector<RawSqlite::Value>> change(const QString& sql,
                                                       const QVariantList& values);
 

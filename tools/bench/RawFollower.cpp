@@ -1,6 +1,7 @@
 #include "RawFollower.h"
 
 #include "DatabaseSettings.h"
+#include "PostgresNotifications.h"
 #include "PostgresSqlText.h"
 
 #include <cstdio>
@@ -67,7 +68,7 @@ public:
         if (PQstatus(m_conn.get()) != CONNECTION_OK)
             throw std::runtime_error(std::string("raw listener: ") + PQerrorMessage(m_conn.get()));
         PQsetClientEncoding(m_conn.get(), "UTF8");
-        run((QStringLiteral("LISTEN ") + LoadRowWriter::rawChannel()).toUtf8(), {});
+        run(QByteArray("LISTEN ") + PostgresNotifications::channel, {});
     }
 
     bool waitForChange(int pollMs) override
@@ -113,7 +114,7 @@ private:
         return result;
     }
 
-    // One connection listens and reads, as a copy of the program keeps one.
+    // One connection listens and reads, as the program's does.
     std::unique_ptr<PGconn, void (*)(PGconn*)> m_conn;
 };
 

@@ -2,7 +2,8 @@
 // The raw counterpart of a window that follows others' changes: a thread with a connection of its
 // own that waits for a change as a raw client would and then re-reads one teacher's load rows
 // (loadRowsStatement). On a file it asks `PRAGMA data_version` every `pollMs`; on a server it
-// LISTENs on the writer's channel and sleeps in poll() on the connection's socket until told.
+// LISTENs on the channel that the tables' triggers send on, as the program does, and sleeps in
+// poll() on the connection's socket until told; one connection listens and reads.
 
 #include "LoadRowWriter.h"
 
