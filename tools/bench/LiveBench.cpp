@@ -67,9 +67,8 @@ struct FeedFigures {
 
 FeedFigures runFeed(const QString& folder, int pollMs)
 {
-    Probe probe(
-        {QStringLiteral("feed"), folder, QString::number(kFeedChanges), QString::number(pollMs)},
-        true);
+    Probe probe(QStringLiteral("feed"), folder, true,
+                {QString::number(kFeedChanges), QString::number(pollMs)});
     const QList<double> n = probe.figures(QStringLiteral("feed-figures"));
     return {n.value(0), n.value(1), n.value(2), n.value(3), n.value(4)};
 }

@@ -21,9 +21,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -61,32 +63,18 @@ void runEvents(milliseconds duration)
     loop.exec();
 }
 
-bool loadRowShown(qint64 key)
-{
-    const TDataSet& loads = *DataModule2->Tarvelo;
-    for (int row = 0; row < loads.recordCount(); ++row)
-        if (loads.valueAt(row, DataModule2->TarveloКод).toLongLong() == key)
-            return true;
-    return false;
-}
-
-// The time at which the load grid was first painted holding an expected row. The writer's thread
-// names the row and waits; the GUI thread sees the paint.
+// The time at which the load grid was first painted holding each of its rows. The GUI thread sees
+// the paints; the writer's thread waits for the row it added.
 class PaintedRowWatch : public QObject {
 public:
     explicit PaintedRowWatch(QWidget* viewport) { viewport->installEventFilter(this); }
 
-    void expect(qint64 key)
-    {
-        std::lock_guard lock(m_mutex);
-        m_key = key;
-        m_paintedAt.reset();
-    }
-    std::optional<Clock::time_point> waitPainted(milliseconds timeout)
+    std::optional<Clock::time_point> waitPainted(qint64 key, milliseconds timeout)
     {
         std::unique_lock lock(m_mutex);
-        m_painted.wait_for(lock, timeout, [this] { return m_paintedAt.has_value(); });
-        return m_paintedAt;
+        if (!m_painted.wait_for(lock, timeout, [&] { return m_paintedAt.count(key) > 0; }))
+            return std::nullopt;
+        return m_paintedAt.at(key);
     }
 
 protected:
@@ -95,19 +83,21 @@ protected:
     {
         if (event->type() != QEvent::Paint)
             return false;
-        std::lock_guard lock(m_mutex);
-        if (m_key != 0 && !m_paintedAt && loadRowShown(m_key)) {
-            m_paintedAt = Clock::now();
-            m_painted.notify_all();
+        const Clock::time_point now = Clock::now();
+        const TDataSet& loads = *DataModule2->Tarvelo;
+        {
+            std::lock_guard lock(m_mutex);
+            for (int row = 0; row < loads.recordCount(); ++row)
+                m_paintedAt.emplace(loads.valueAt(row, DataModule2->TarveloКод).toLongLong(), now);
         }
+        m_painted.notify_all();
         return false;
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_painted;
-    qint64 m_key = 0;
-    std::optional<Clock::time_point> m_paintedAt;
+    std::map<qint64, Clock::time_point> m_paintedAt;
 };
 
 double median(std::vector<double> values)
@@ -157,8 +147,8 @@ void probeFeed(const QString& folder, int changes, int pollMs)
             std::this_thread::sleep_for(kGapBetweenRows);
             const qint64 key = writer.insert(target);
             const Clock::time_point committed = Clock::now();
-            watch.expect(key);
-            const std::optional<Clock::time_point> painted = watch.waitPainted(kOnScreenTimeout);
+            const std::optional<Clock::time_point> painted =
+                watch.waitPainted(key, kOnScreenTimeout);
             const std::optional<Clock::time_point> read = follower.seenAt(key, kOnScreenTimeout);
             if (!painted)
                 ++missed;
@@ -284,12 +274,12 @@ int liveProbe(int& argc, char** argv)
     const QByteArray mode = argv[2];
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const bool feedsOn = std::strcmp(argv[4], "off") != 0;
-    const QStringList numbers = [&] {
-        QStringList list;
-        for (int i = 5; i < argc; ++i)
-            list << QString::fromLocal8Bit(argv[i]);
-        return list;
-    }();
+    std::vector<int> numbers;
+    for (int i = 5; i < argc; ++i)
+        numbers.push_back(std::atoi(argv[i]));
+    numbers.resize(3);
+    if (numbers[0] <= 0)
+        return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     BoxCatcher dialogs;
     int exitCode = 1;
@@ -312,12 +302,11 @@ int liveProbe(int& argc, char** argv)
             }
             runEvents(kSettling); // start-up's own work is done before anything is measured
             if (mode == "feed")
-                probeFeed(folder, numbers.value(0).toInt(), numbers.value(1).toInt());
+                probeFeed(folder, numbers[0], numbers[1]);
             else if (mode == "idle")
-                probeIdle(numbers.value(0).toInt());
+                probeIdle(numbers[0]);
             else if (mode == "burst")
-                probeBurst(folder, numbers.value(0).toInt(), numbers.value(1).toInt(),
-                           numbers.value(2) == QLatin1String("1"));
+                probeBurst(folder, numbers[0], numbers[1], numbers[2] == 1);
             else
                 throw std::runtime_error("unknown live probe " + mode.toStdString());
             std::fflush(stdout);
