@@ -137,7 +137,7 @@ QStringList tablesAnnouncing(PostgresConnection& server)
         server, QStringLiteral("SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = "
                                "t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
                                "t.tgname = 'announce_changed_row' AND n.nspname = "
-                               "current_schema()"));
+                               "current_schema() ORDER BY c.relname"));
     QStringList names;
     for (const RowValues& row : triggers.query().rows)
         names << row[0].toString();

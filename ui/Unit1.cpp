@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CopyOfDatabase.h"
+#include "DatabaseStatusLine.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "GridBinding.h"
@@ -20,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QGuiApplication>
 #include <QShortcut>
 
 TForm1* Form1 = nullptr;
@@ -89,6 +91,11 @@ void TForm1::readStoredForm()
     N6->setEnabled(false);
     N6->OnClick = [this](QObject* sender) { N6Click(sender); };
     MainMenu1->addItem(N6);
+    N7 = add(new TMenuItem(MainMenu1), QStringLiteral("N7"));
+    N7->setText(QStringLiteral("Об&новить"));
+    N7->setShortcut(QKeySequence(Qt::Key_F5));
+    N7->OnClick = [this](QObject* sender) { N7Click(sender); };
+    MainMenu1->addItem(N7);
     for (const QString& dataSet :
          {QStringLiteral("DataModule2.Tarvelo"), QStringLiteral("DataModule2.Prepod")})
         Application->bindByName(dataSet, [this](TComponent* component) {
@@ -99,7 +106,15 @@ void TForm1::readStoredForm()
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
     m_client->setGeometry(0, menuHeight, kClientWidth, kClientHeight);
-    resize(kClientWidth, kClientHeight + menuHeight);
+    m_statusLine = new DatabaseStatusLine(this);
+    const int statusHeight = m_statusLine->sizeHint().height();
+    m_statusLine->setGeometry(0, menuHeight + kClientHeight, kClientWidth, statusHeight);
+    resize(kClientWidth, kClientHeight + menuHeight + statusHeight);
+    // Back in front of the user, the program looks at once whether other copies changed the data.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && DataModule2)
+            DataModule2->ADOConnection1->checkOthersChanges();
+    });
 
     Label1 = add(new TLabel(m_client), QStringLiteral("Label1"));
     Label1->setGeometry(8, 8, 112, 13);
@@ -307,6 +322,18 @@ TDataSet* TForm1::lastSaved() const
     return latest;
 }
 
+void TForm1::N7Click(QObject*)
+{
+    DataModule2->refreshShownLists();
+    showDatabaseState();
+}
+
+void TForm1::showDatabaseState()
+{
+    if (DataModule2)
+        m_statusLine->show(*DataModule2->ADOConnection1);
+}
+
 void TForm1::showUndoState()
 {
     N6->setEnabled(DataModule2 && lastSaved());
@@ -359,12 +386,16 @@ void TForm1::resizeEvent(QResizeEvent* event)
 {
     if (MainMenu1)
         MainMenu1->resize(width(), MainMenu1->height());
+    if (m_statusLine)
+        m_statusLine->setGeometry(0, height() - m_statusLine->height(), width(),
+                                  m_statusLine->height());
     TForm::resizeEvent(event);
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
+    showDatabaseState();
     if (!m_focused && DBGrid1) {
         m_focused = true;
         DBGrid1->setFocus(); // the first control in tab order

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class DatabaseStatusLine;
 class LoadPeriodChoice;
 class TotalsWindow;
 
@@ -37,6 +38,7 @@ public:
     TMenuItem* N4 = nullptr;
     TMenuItem* N5 = nullptr;
     TMenuItem* N6 = nullptr;
+    TMenuItem* N7 = nullptr;
     TLabel* Label2 = nullptr;
     TComboBox* ComboBox1 = nullptr; // the year of the load rows shown
     TLabel* Label3 = nullptr;
@@ -63,6 +65,11 @@ public:
     void ComboBox1DropDown(QObject* Sender);
     // Undoes this window's last save: the teacher's or load row as it was before it.
     void N6Click(QObject* Sender);
+    // Reads every list anew as stored now (F5): the current rows stay by key, a row in hand is
+    // left as it is.
+    void N7Click(QObject* Sender);
+    // Says which database is open and whether others' changes show by themselves.
+    void showDatabaseState();
 
     TotalsWindow* totalsWindow() const { return m_totalsWindow; }
 
@@ -82,6 +89,7 @@ private:
     void showUndoState();
 
     QWidget* m_client = nullptr; // the client area under the menu bar
+    DatabaseStatusLine* m_statusLine = nullptr; // under the client area
     bool m_focused = false;
     TotalsWindow* m_totalsWindow = nullptr;
     std::unique_ptr<LoadPeriodChoice> m_period;

@@ -1,6 +1,10 @@
 #include "Unit3.h"
 
+#include "ErrorDisplay.h"
 #include "GridBinding.h"
+#include "Unit2.h"
+
+#include <QShortcut>
 
 TForm3* Form3 = nullptr;
 
@@ -30,4 +34,9 @@ void TForm3::readStoredForm()
     DBGrid2->setGeometry(8, 39, 320, 290);
     bindGridAndNavigator(*DBGrid2, *DBNavigator2, QStringLiteral("DataModule2.Disciplina_DS"),
                          kGridOptionsWithoutIndicator, kDisciplineColumns);
+
+    // F5 reads the lists anew here as in the main window.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this,
+            [] { ErrorDisplay::guard([] { DataModule2->refreshShownLists(); }); });
 }

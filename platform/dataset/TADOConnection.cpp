@@ -78,6 +78,11 @@ bool TADOConnection::followsOthersChanges() const
     return m_engine && FollowOthersChanges && m_engine->followsOthersChanges();
 }
 
+QString TADOConnection::location() const
+{
+    return m_engine ? m_engine->location() : QString();
+}
+
 void TADOConnection::checkOthersChanges()
 {
     if (m_engine)

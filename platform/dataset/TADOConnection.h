@@ -81,6 +81,8 @@ public:
     bool followsOthersChanges() const;
     // Asks the engine to look now (a window came to the front); no effect while closed.
     void checkOthersChanges();
+    // Where the open database lives, in the user's words (Engine::location); empty while closed.
+    QString location() const;
 
     // How long the connection waits for another writer; BusyWait::Off on it stops the waiting.
     BusyWait& busyWait() { return m_busyWait; }

@@ -61,4 +61,8 @@ public:
     // Looks now whether others changed the database (a window of the program came to the
     // front); what it finds reaches the listener from the event loop.
     virtual void checkOthersChanges() = 0;
+
+    // Where the data lives, for the user to see which database is open: the file's folder, or
+    // the server, database and login (never a password). Russian.
+    virtual QString location() const = 0;
 };

@@ -5,6 +5,7 @@
 #include "PostgresStatement.h"
 
 #include <chrono>
+#include <libpq-fe.h>
 #include <thread>
 
 PostgresEngine::PostgresEngine(const QString& conninfo)
@@ -100,4 +101,18 @@ void PostgresEngine::setOthersChangeListener(OthersChangeListener listener)
 void PostgresEngine::checkOthersChanges()
 {
     m_connection.notifications().checkSoon();
+}
+
+QString PostgresEngine::location() const
+{
+    pg_conn* conn = m_connection.currentHandle();
+    if (!conn)
+        return QStringLiteral("сервер не подключён");
+    QString host = QString::fromUtf8(PQhost(conn));
+    // A socket's folder means the server on this machine.
+    if (host.startsWith(QLatin1Char('/')))
+        host = QStringLiteral("этот компьютер");
+    return QStringLiteral("сервер %1:%2, база %3, пользователь %4")
+        .arg(host, QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)),
+             QString::fromUtf8(PQuser(conn)));
 }

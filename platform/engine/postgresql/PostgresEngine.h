@@ -38,6 +38,7 @@ public:
     bool followsOthersChanges() const override { return m_connection.tablesAnnounceChanges(); }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
+    QString location() const override;
 
 private:
     QString m_conninfo;

@@ -196,6 +196,12 @@ void SqliteEngine::checkOthersChanges()
         m_changeFeed->checkSoon();
 }
 
+QString SqliteEngine::location() const
+{
+    const QString file = QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
+    return QStringLiteral("файл в папке %1").arg(QFileInfo(file).absolutePath());
+}
+
 bool SqliteEngine::close() noexcept
 {
     m_changeFeed.reset();

@@ -45,6 +45,7 @@ public:
     bool followsOthersChanges() const override { return true; }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
+    QString location() const override;
 
     // SQLite's own handle, for the other parts of this engine.
     sqlite3* handle() const { return m_db; }
