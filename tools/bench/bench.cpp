@@ -8,6 +8,7 @@
 // With --engine postgresql the data lives on that server database (its three tables are dropped
 // and made anew for each size, so it must be a database for the benchmark alone) and the
 // baseline is raw libpq; sizes S, M and L are measured there.
+// The live lines (LiveBench.h) come first at M and L; --live-only prints them alone.
 
 #include "BackupBench.h"
 #include "BenchDatabase.h"
@@ -17,6 +18,8 @@
 #include "EngineChoice.h"
 #include "ErrorDisplaySink.h"
 #include "GridSwitch.h"
+#include "LiveBench.h"
+#include "LiveProbe.h"
 #include "PdfBench.h"
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
@@ -230,6 +233,8 @@ int main(int argc, char** argv)
         return pdfProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--startup-probe") == 0)
         return startupProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--live-probe") == 0)
+        return liveProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
@@ -253,6 +258,7 @@ int main(int argc, char** argv)
             conninfo = args[engineAt + 2];
             wanted.removeAll(QStringLiteral("H"));
         }
+        const LiveOptions live = LiveOptions::read(args);
         constexpr int kHeavyTeacherRows = 200000;
         const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
                                               {QStringLiteral("M"), 2000, 2000, 200000},
@@ -274,6 +280,9 @@ int main(int argc, char** argv)
             }
             if (!conninfo.isEmpty())
                 moveToServer(file, conninfo, folder.path());
+            measureLive(size, folder.path(), !conninfo.isEmpty(), live);
+            if (live.only)
+                continue;
             std::printf("memory %s %s", qPrintable(size.name),
                         runChildProbe(memoryArgs).constData());
             std::fflush(stdout);
