@@ -119,6 +119,7 @@ void TDataSet::takeRows(HeldResult& result)
     m_rows.widen(bufferSize());
     m_calculated.assign(m_rows.size(), false);
     m_edit.clear();
+    m_storedSeen.clear();
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -138,6 +139,7 @@ void TDataSet::close()
     m_calculated.clear();
     m_edit.clear();
     m_original.clear();
+    m_storedSeen.clear();
     m_current = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -227,6 +229,7 @@ void TDataSet::edit()
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Этот список только для чтения: изменить его нельзя"));
     m_original = m_rows.row(static_cast<size_t>(m_current));
+    m_storedSeen.clear();
     m_edit = m_original;
     m_modified = false;
     calculateFields(m_edit);
@@ -261,6 +264,7 @@ void TDataSet::beginNewRow(int position)
     m_bof = m_eof = false;
     m_edit = RowValues(bufferSize());
     m_original = RowValues(bufferSize()); // a new row was read as empty
+    m_storedSeen.clear();
     invalidateIndexes();
     dataEvent(TDataEvent::deRowInserted, nullptr, position);
     setState(TDataSetState::dsInsert);
@@ -286,6 +290,7 @@ void TDataSet::post()
         m_saveHistory.record(m_columns, m_fields, m_original, m_edit, inserted);
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     m_rows.setRow(static_cast<size_t>(m_current), m_edit);
     m_edit.clear();
     setState(TDataSetState::dsBrowse);
@@ -308,12 +313,14 @@ void TDataSet::cancel()
         m_bof = m_eof = m_rows.empty();
         dataEvent(TDataEvent::deRowRemoved, nullptr, row);
     } else {
-        m_rows.setRow(static_cast<size_t>(m_current), m_original);
+        m_rows.setRow(static_cast<size_t>(m_current),
+                      m_storedSeen.empty() ? m_original : m_storedSeen);
         m_edit.clear();
         calculateRow(m_current);
     }
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
 }
@@ -354,6 +361,8 @@ bool TDataSet::writeEditedRow()
         const bool exists = readStoredRow(stored);
         switch (askAboutConflict(SaveConflict::Action::save, m_edit, stored, exists)) {
         case ConflictAnswer::goBack:
+            if (exists)
+                m_storedSeen = stored;
             throw EAbort();
         case ConflictAnswer::takeStored:
             if (exists) {
@@ -442,6 +451,7 @@ void TDataSet::showStoredRow(const RowValues& stored)
     m_rows.setRow(static_cast<size_t>(m_current), stored);
     m_edit.clear();
     m_original.clear();
+    m_storedSeen.clear();
     m_modified = false;
     invalidateIndexes();
     setState(TDataSetState::dsBrowse);
@@ -463,6 +473,7 @@ void TDataSet::removeCurrentRow(const RowValues& removed)
     m_bof = m_eof = m_rows.empty();
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     dataEvent(TDataEvent::deRowRemoved, nullptr, row);
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);

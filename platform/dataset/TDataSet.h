@@ -193,6 +193,9 @@ private:
     std::vector<bool> m_calculated; // per row: its lookup and calculated values are computed
     RowValues m_edit; // the row in hand while editing or inserting
     RowValues m_original; // the current row as read, while editing
+    // The stored row that a conflict box showed and the user went back from: what the row shows
+    // when its edit is cancelled (a later save is still checked against m_original).
+    RowValues m_storedSeen;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -207,7 +207,8 @@ TEST_P(SaveAnswerTest, LeavesTheRowAndTheDatabaseAsAnswered)
 }
 
 // Whatever the answer, the next save of the row is checked against what this copy last saw:
-// after the stored row was taken or written over, a save of this copy's own goes through.
+// after the stored row was taken, written over, or shown by the box and the edit cancelled, a
+// save of this copy's own goes through.
 TEST_P(SaveAnswerTest, TheNextSaveOfTheRowGoesThroughWithoutABox)
 {
     otherSavesConducted(31);
@@ -217,7 +218,9 @@ TEST_P(SaveAnswerTest, TheNextSaveOfTheRowGoesThroughWithoutABox)
         mine->Tarvelo->post();
     } catch (const EAbort&) {
         mine->Tarvelo->cancel();
-        mine->Tarvelo->refresh();
+        // Cancelled after the box, the row shows what is stored, not what was read before it.
+        EXPECT_EQ(mine->TarveloProvedeno->value().toInt(), 31);
+        EXPECT_EQ(mine->TarveloOstaloc->value().toInt(), 41);
     }
     dialogs.clear();
     typeConducted(45);
@@ -360,7 +363,7 @@ TEST_P(SaveConflictTest, AnUndoOverAnotherCopysChangeGetsNoBox)
 {
     typeConducted(35);
     mine->Tarvelo->post();
-    otherSavesConducted(31);
+    db.exec(QStringLiteral("UPDATE Тарвело SET Проведено = 31 WHERE Код = ?"), {load});
     EXPECT_THROW(SaveUndo::undoLast(*mine->Tarvelo), EEngineError);
     EXPECT_TRUE(box.seen.empty());
     EXPECT_EQ(storedConducted().toInt(), 31);

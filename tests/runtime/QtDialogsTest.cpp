@@ -235,7 +235,7 @@ TEST_P(ChooseBoxTest, TheFirstAnswerIsTheDefaultEscAndClose)
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Tarvelo"));
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(buttonTexts(box),
-                  QStringList({"Взять сохранённое", "Вернуться", "Записать моё"}));
+                  QStringList({"Вернуться", "Взять сохранённое", "Записать моё"}));
         ASSERT_NE(box.defaultButton(), nullptr);
         EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("Вернуться"));
         checked = true;

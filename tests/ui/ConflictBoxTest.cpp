@@ -236,3 +236,37 @@ TEST_P(RealBoxTest, AnswersByKeyAndClick)
 }
 
 } // namespace
+
+class EscapeTwiceTest : public ConflictWindowFixture,
+                        public ::testing::WithParamInterface<EngineKind> {
+protected:
+    EscapeTwiceTest() : ConflictWindowFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, EscapeTwiceTest, ::testing::ValuesIn(kBothEngines),
+                         [](const auto& info) { return engineName(info.param); });
+
+// Esc on the box goes back to the row; Esc in the grid then drops the typed value, and the row
+// shows what the other program stored, not what was read before it.
+TEST_P(EscapeTwiceTest, TheDroppedEditShowsTheStoredValue)
+{
+    ASSERT_NO_FATAL_FAILURE(typeOverAnotherChange());
+    {
+        const RealBoxes realBoxes;
+        whenBoxIsUp([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        QTest::keyClick(Form1->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(DataModule2->Tarvelo->editing());
+    // Esc in the cell editor, if it is still open, then in the grid.
+    const auto escapeInTheGrid = [] {
+        QWidget* editor = Form1->DBGrid1->cellEditor();
+        QTest::keyClick(editor ? editor : static_cast<QWidget*>(Form1->DBGrid1), Qt::Key_Escape);
+    };
+    escapeInTheGrid();
+    if (DataModule2->Tarvelo->editing()) // the first Esc closed the cell editor
+        escapeInTheGrid();
+    EXPECT_FALSE(DataModule2->Tarvelo->editing());
+    EXPECT_EQ(shownConducted(), QStringLiteral("31"));
+    EXPECT_EQ(storedConducted(), 31);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+}

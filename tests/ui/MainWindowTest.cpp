@@ -386,8 +386,9 @@ TEST_P(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatCha
     dialogs.answerNext(false);
     EXPECT_TRUE(Form1->close());
     EXPECT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}),
-              QVariant(qint64(30)));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(),
+        30);
 }
 
 TEST_P(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown)
