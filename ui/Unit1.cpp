@@ -354,28 +354,35 @@ bool TForm1::settlePendingChanges()
     const std::pair<TDataSet*, QWidget*> rowsInHand[] = {{DataModule2->Tarvelo, this},
                                                          {DataModule2->Disciplina, Form3},
                                                          {DataModule2->Prepod, this}};
+    const auto bringBack = [](QWidget* shown) {
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+    };
     for (const auto& [dataSet, window] : rowsInHand) {
         if (!dataSet->editing())
             continue;
         QString reason;
+        QWidget* shown = window ? window : this;
         try {
             dataSet->checkBrowseMode();
             continue;
+        } catch (const EAbort&) {
+            // The user answered a save that met another user's change by going back to the row.
+            bringBack(shown);
+            return false;
         } catch (const Exception& error) {
             reason = error.message();
         } catch (const std::exception& error) {
             reason = QString::fromUtf8(error.what());
         }
-        QWidget* shown = window ? window : this;
         const QString text = QStringLiteral("Изменение в окне «%1» не сохранено: %2\n\nВернуться к "
                                             "нему или закрыть программу без этого изменения?")
                                  .arg(shown->windowTitle(), ErrorDisplay::withPeriod(reason));
         if (Dialogs::current().ask(ErrorDisplay::title(), text, QStringLiteral("Вернуться"),
                                    QStringLiteral("Закрыть без сохранения"),
                                    Dialogs::Escape::yes)) {
-            shown->show();
-            shown->raise();
-            shown->activateWindow();
+            bringBack(shown);
             return false;
         }
         dataSet->cancel();

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,22 @@ bool QtDialogs::ask(const QString& caption, const QString& text, const QString& 
     box.setDefaultButton(yesButton);
     box.setEscapeButton(escape == Escape::yes ? yesButton : noButton);
     return run(box) == yesButton;
+}
+
+int QtDialogs::choose(const QString& caption, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<QPushButton*> answers;
+    for (const QString& button : buttons)
+        answers.push_back(box.addButton(button, answers.empty() ? QMessageBox::RejectRole
+                                                                : QMessageBox::AcceptRole));
+    if (!answers.empty()) {
+        box.setDefaultButton(answers.front());
+        box.setEscapeButton(answers.front());
+    }
+    const auto clicked = std::find(answers.begin(), answers.end(), run(box));
+    return clicked == answers.end() ? 0 : static_cast<int>(clicked - answers.begin());
 }
 
 void QtDialogs::inform(const QString& caption, const QString& text)

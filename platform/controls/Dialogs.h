@@ -3,6 +3,7 @@
 // a recording implementation in tests (no test ever blocks on a real dialog).
 
 #include <QString>
+#include <QStringList>
 
 class Dialogs {
 public:
@@ -17,6 +18,9 @@ public:
     // or yes where going on with `no` would drop something.
     virtual bool ask(const QString& caption, const QString& text, const QString& yes,
                      const QString& no, Escape escape = Escape::no) = 0;
+    // A choice among `buttons`: warning icon, owned by the active window; the first button is the
+    // default and the answer of Esc (and of closing the box). Returns the index of the answer.
+    virtual int choose(const QString& caption, const QString& text, const QStringList& buttons) = 0;
     // What an action did: information icon, one OK button, owned by the active window.
     virtual void inform(const QString& caption, const QString& text) = 0;
     // The fatal box: stop icon, OK, no owner window.
@@ -35,6 +39,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
     void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override;

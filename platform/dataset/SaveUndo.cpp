@@ -1,6 +1,7 @@
 #include "SaveUndo.h"
 
 #include "EngineError.h"
+#include "SaveConflict.h"
 #include "TDataSet.h"
 #include "TField.h"
 
@@ -50,6 +51,9 @@ void SaveUndo::undoLast(TDataSet& dataSet)
         throw EDatabaseError(
             QStringLiteral("Строка изменена после сохранения: отменить это сохранение нельзя"));
     const SaveHistory::Pause pause(history);
+    // Putting back what a save stored is no typing of the user's: another copy's change since
+    // then refuses the undo, it is not offered to be overwritten.
+    const ConflictResolver::Suspended noConflictBox;
     try {
         if (save.inserted)
             dataSet.Delete();

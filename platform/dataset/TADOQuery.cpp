@@ -179,6 +179,21 @@ void TADOQuery::writeDelete(const RowValues& original)
     }
 }
 
+bool TADOQuery::readStoredRow(RowValues& row)
+{
+    const std::vector<ColumnInfo>& described = columns();
+    EngineRowWriter writer = Connection->rowWriter(described, links());
+    RowValues stored = columnValues(row, described.size());
+    if (!writer.readStored(stored))
+        return false;
+    std::copy(stored.begin(), stored.end(), row.begin());
+    forgetSaved(writer.tables(), row);
+    // A save of the row whose answer was lost is part of what was just read.
+    if (m_storedUnposted)
+        m_storedUnposted->stored = stored;
+    return true;
+}
+
 bool TADOQuery::deletedEarlier(const RowValues& row, size_t keyColumn)
 {
     if (!m_deleteInDoubt || !sameValue(m_deleteInDoubt->stored[keyColumn], row[keyColumn])) {

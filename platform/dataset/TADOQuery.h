@@ -45,6 +45,7 @@ protected:
     void writeInsert(const RowValues& original, RowValues& row) override;
     void writeUpdate(const RowValues& original, RowValues& row) override;
     void writeDelete(const RowValues& original) override;
+    bool readStoredRow(RowValues& row) override;
     void editDropped() override;
     void dataFieldWritten(const TField* field, RowValues& row, RowValues& original) override;
 

@@ -1,5 +1,6 @@
 #include "TDataSet.h"
 
+#include "EngineError.h"
 #include "Exception.h"
 #include "TField.h"
 
@@ -158,6 +159,7 @@ void TDataSet::takeRows(HeldResult& result)
     m_rows.widen(bufferSize());
     m_calculated.assign(m_rows.size(), false);
     m_edit.clear();
+    m_storedSeen.clear();
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -177,6 +179,7 @@ void TDataSet::close()
     m_calculated.clear();
     m_edit.clear();
     m_original.clear();
+    m_storedSeen.clear();
     m_current = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -266,6 +269,7 @@ void TDataSet::edit()
     if (!canModify())
         throw EDatabaseError(QStringLiteral("Этот список только для чтения: изменить его нельзя"));
     m_original = m_rows.row(static_cast<size_t>(m_current));
+    m_storedSeen.clear();
     m_edit = m_original;
     m_modified = false;
     calculateFields(m_edit);
@@ -300,6 +304,7 @@ void TDataSet::beginNewRow(int position)
     m_bof = m_eof = false;
     m_edit = RowValues(bufferSize());
     m_original = RowValues(bufferSize()); // a new row was read as empty
+    m_storedSeen.clear();
     invalidateIndexes();
     dataEvent(TDataEvent::deRowInserted, nullptr, position);
     setState(TDataSetState::dsInsert);
@@ -317,13 +322,15 @@ void TDataSet::post()
         writeInsert(m_original, m_edit);
         invalidateIndexes();
     } else if (m_modified) {
-        writeUpdate(m_original, m_edit);
+        if (!writeEditedRow())
+            return;
         invalidateIndexes();
     }
     if (inserted || m_modified)
         m_saveHistory.record(m_columns, m_fields, m_original, m_edit, inserted);
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     m_rows.setRow(static_cast<size_t>(m_current), m_edit);
     m_edit.clear();
     setState(TDataSetState::dsBrowse);
@@ -346,12 +353,14 @@ void TDataSet::cancel()
         m_bof = m_eof = m_rows.empty();
         dataEvent(TDataEvent::deRowRemoved, nullptr, row);
     } else {
-        m_rows.setRow(static_cast<size_t>(m_current), m_original);
+        m_rows.setRow(static_cast<size_t>(m_current),
+                      m_storedSeen.empty() ? m_original : m_storedSeen);
         m_edit.clear();
         calculateRow(m_current);
     }
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
 }
@@ -371,11 +380,129 @@ void TDataSet::Delete()
     if (BeforeDelete)
         BeforeDelete(this);
     dataEvent(TDataEvent::deCheckBrowseMode);
-    const int row = m_current;
     const RowValues deleted =
-        m_state == TDataSetState::dsEdit ? m_original : m_rows.row(static_cast<size_t>(row));
-    writeDelete(deleted);
-    m_saveHistory.forgetRow(m_columns, deleted);
+        m_state == TDataSetState::dsEdit ? m_original : m_rows.row(static_cast<size_t>(m_current));
+    if (deleteShownRow(deleted))
+        removeCurrentRow(deleted);
+}
+
+bool TDataSet::writeEditedRow()
+{
+    ConflictResolver* const resolver = ConflictResolver::installed();
+    for (;;) {
+        try {
+            writeUpdate(m_original, m_edit);
+            return true;
+        } catch (const EEngineError& error) {
+            if (error.kind() != EEngineError::Kind::conflict || !resolver)
+                throw;
+        }
+        RowValues stored = m_edit;
+        const bool exists = readStoredRow(stored);
+        switch (askAboutConflict(SaveConflict::Action::save, m_edit, stored, exists)) {
+        case ConflictAnswer::goBack:
+            if (exists)
+                m_storedSeen = stored;
+            throw EAbort();
+        case ConflictAnswer::takeStored:
+            if (exists) {
+                showStoredRow(stored);
+                return false;
+            }
+            removeCurrentRow(m_original);
+            // The row the user was on is gone: whatever the save was made for does not go on.
+            throw EAbort();
+        case ConflictAnswer::writeMine:
+            if (!exists)
+                throw EDatabaseError(
+                    QStringLiteral("Строку удалил другой пользователь, записать её снова нельзя: "
+                                   "чтобы сохранить введённое, добавьте новую строку"));
+            // Checked against the row as stored now: a change made after this read is met again.
+            m_original = stored;
+            break;
+        }
+    }
+}
+
+bool TDataSet::deleteShownRow(const RowValues& shown)
+{
+    ConflictResolver* const resolver = ConflictResolver::installed();
+    try {
+        writeDelete(shown);
+        return true;
+    } catch (const EEngineError& error) {
+        if (error.kind() != EEngineError::Kind::conflict || !resolver)
+            throw;
+    }
+    RowValues stored = shown;
+    stored.resize(bufferSize());
+    const bool exists = readStoredRow(stored);
+    switch (askAboutConflict(SaveConflict::Action::remove, shown, stored, exists)) {
+    case ConflictAnswer::goBack:
+        throw EAbort();
+    case ConflictAnswer::takeStored:
+        if (!exists)
+            return true; // gone already, as the delete wanted: it leaves the list too
+        showStoredRow(stored);
+        return false;
+    case ConflictAnswer::writeMine:
+        break;
+    }
+    throw EDatabaseError(QStringLiteral("Строку изменил другой пользователь: удалить её можно, "
+                                        "когда видны сохранённые значения"));
+}
+
+ConflictAnswer TDataSet::askAboutConflict(SaveConflict::Action action, const RowValues& mine,
+                                          RowValues& stored, bool exists)
+{
+    RowValues shown = mine;
+    shown.resize(bufferSize());
+    calculateFields(shown);
+    if (exists)
+        calculateFields(stored);
+    SaveConflict conflict{action, exists, {}};
+    const auto text = [](const QVariant& value) {
+        return value.isNull() ? QString() : value.toString();
+    };
+    for (const TField* field : m_fields) {
+        if (field->bufferIndex() < 0 || field->FieldKind == TFieldKind::fkCalculated
+            || (field->FieldKind == TFieldKind::fkData && field->ReadOnly))
+            continue;
+        // A key that a lookup field names is shown by that field's text.
+        const bool lookedUp = std::any_of(m_fields.begin(), m_fields.end(), [&](TField* other) {
+            return other->FieldKind == TFieldKind::fkLookup
+                   && sameName(other->KeyFields, field->FieldName);
+        });
+        if (lookedUp)
+            continue;
+        const auto index = static_cast<size_t>(field->bufferIndex());
+        if (exists && sameValue(shown[index], stored[index]))
+            continue;
+        conflict.fields.push_back(
+            {field->displayName(), text(shown[index]), exists ? text(stored[index]) : QString()});
+    }
+    return ConflictResolver::installed()->resolve(conflict);
+}
+
+void TDataSet::showStoredRow(const RowValues& stored)
+{
+    if (editing())
+        editDropped();
+    m_rows.setRow(static_cast<size_t>(m_current), stored);
+    m_edit.clear();
+    m_original.clear();
+    m_storedSeen.clear();
+    m_modified = false;
+    invalidateIndexes();
+    setState(TDataSetState::dsBrowse);
+    calculateRow(m_current);
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::removeCurrentRow(const RowValues& removed)
+{
+    const int row = m_current;
+    m_saveHistory.forgetRow(m_columns, removed);
     if (editing())
         editDropped();
     m_rows.erase(static_cast<size_t>(row));
@@ -386,6 +513,7 @@ void TDataSet::Delete()
     m_bof = m_eof = m_rows.empty();
     m_modified = false;
     m_original.clear();
+    m_storedSeen.clear();
     dataEvent(TDataEvent::deRowRemoved, nullptr, row);
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);

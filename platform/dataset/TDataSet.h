@@ -3,6 +3,7 @@
 // Subclasses supply the rows and write changes to the engine.
 
 #include "RowStore.h"
+#include "SaveConflict.h"
 #include "SaveHistory.h"
 #include "TComponent.h"
 #include "TDataSource.h"
@@ -130,6 +131,9 @@ protected:
     virtual void writeInsert(const RowValues& original, RowValues& row) = 0;
     virtual void writeUpdate(const RowValues& original, RowValues& row) = 0;
     virtual void writeDelete(const RowValues& original) = 0;
+    // Reads into `row`'s columns the row as stored now, found by its key; false when no stored
+    // row has that key any more (`row` then stays as it was).
+    virtual bool readStoredRow(RowValues& row) = 0;
     // The row in hand was given up without being saved: cancelled, deleted or closed.
     virtual void editDropped() {}
     // A data field of the row in hand was written: lets the subclass bring the values that
@@ -176,6 +180,21 @@ private:
     // `position`, as near as there is one.
     void placeCurrent(const QVariant& key, int position);
     size_t keyColumn() const;
+    // Writes the changed row in hand. A row that another user changed or deleted meanwhile is
+    // settled by the user's answer (see SaveConflict); false when the answer dropped the typed
+    // values. Throws EAbort when the user goes back to the row in hand.
+    bool writeEditedRow();
+    // Deletes the current row (`shown`: its values as read). A row that another user changed or
+    // deleted meanwhile is settled likewise; false when the row stays.
+    bool deleteShownRow(const RowValues& shown);
+    // `row` holds the stored row's columns (`exists`) for the values in `mine`: asks the
+    // installed resolver, which must be there.
+    ConflictAnswer askAboutConflict(SaveConflict::Action action, const RowValues& mine,
+                                    RowValues& stored, bool exists);
+    // The current row shows `stored`, which also counts as read; an edit of it is given up.
+    void showStoredRow(const RowValues& stored);
+    // Takes the current row out of the rows held, its edit given up; `removed`: its values.
+    void removeCurrentRow(const RowValues& removed);
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<TField*> m_fields;
@@ -186,6 +205,9 @@ private:
     std::vector<bool> m_calculated; // per row: its lookup and calculated values are computed
     RowValues m_edit; // the row in hand while editing or inserting
     RowValues m_original; // the current row as read, while editing
+    // The stored row that a conflict box showed and the user went back from: what the row shows
+    // when its edit is cancelled (a later save is still checked against m_original).
+    RowValues m_storedSeen;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -323,12 +323,21 @@ std::vector<size_t> EngineRowWriter::readLinked(size_t linkColumn, RowValues& ro
     return read;
 }
 
-void EngineRowWriter::readRow(const QString& table, const QString& column, const QVariant& value,
+bool EngineRowWriter::readStored(RowValues& row) const
+{
+    if (!readRow(m_table, m_columns[m_keyColumn].baseColumn, row[m_keyColumn], row))
+        return false;
+    for (const ResultTables::Link& link : m_tables.links())
+        readRow(link.joinedTable, link.joinedColumn, row[link.ownResultColumn], row);
+    return true;
+}
+
+bool EngineRowWriter::readRow(const QString& table, const QString& column, const QVariant& value,
                               RowValues& row) const
 {
     const std::vector<size_t> columns = m_tables.columnsOf(table);
     if (columns.empty())
-        return;
+        return true;
     const bool own = sameName(table, m_table);
     std::vector<RowValues> found;
     if (!isNull(value)) {
@@ -342,7 +351,7 @@ void EngineRowWriter::readRow(const QString& table, const QString& column, const
         found = statement->fetchAll();
     }
     if (found.empty() && own)
-        return; // the own row is gone: what was read stays
+        return false; // the own row is gone: what was read stays
     for (size_t at = 0; at < columns.size(); ++at) {
         const QVariant stored = found.empty() ? QVariant() : found.front()[at];
         for (size_t i = 0; i < m_columns.size();
@@ -351,6 +360,7 @@ void EngineRowWriter::readRow(const QString& table, const QString& column, const
                 && sameName(m_columns[i].baseColumn, m_columns[columns[at]].baseColumn))
                 row[i] = stored;
     }
+    return true;
 }
 
 void EngineRowWriter::addOwnRowConditions(TableUpdate& update, const RowValues& original) const

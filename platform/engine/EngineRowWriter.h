@@ -62,6 +62,10 @@ public:
     // the row it refers to now (empty when it refers to none). What the last write's own
     // statements returned is taken as it is; only the rest is read.
     void readBack(RowValues& row) const;
+    // The row as stored now, all read: its own table's columns by its key, each joined table's
+    // columns from the row it refers to now. False when no row has its key any more (`row` then
+    // stays as it was).
+    bool readStored(RowValues& row) const;
     // Reads anew the columns of the tables that result column `linkColumn` links to, from the
     // row its value names now; returns the result columns read.
     std::vector<size_t> readLinked(size_t linkColumn, RowValues& row) const;
@@ -114,8 +118,9 @@ private:
     // as written, once `work` has run) and what the statements returned as the row it stored.
     void run(bool together, const std::function<void()>& work,
              const std::function<RowValues()>& written);
-    // Reads `table`'s columns in the result from its row where `column` = `value`.
-    void readRow(const QString& table, const QString& column, const QVariant& value,
+    // Reads `table`'s columns in the result from its row where `column` = `value` (empty values
+    // when a joined table has no such row); false when the own table has none.
+    bool readRow(const QString& table, const QString& column, const QVariant& value,
                  RowValues& row) const;
     // The foreign-key failure of a write to `table`, naming the table whose row is missing.
 

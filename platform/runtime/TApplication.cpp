@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ConflictBox.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "ErrorDisplaySink.h"
@@ -75,6 +76,7 @@ TApplication::TApplication(int& argc, char** argv)
     Application = this;
     ErrorDisplay::setTitle(titleFromExecutable(QCoreApplication::applicationFilePath()));
     installErrorDisplaySink();
+    installConflictBox();
     // Only closing the main form ends the program, whatever other windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString icon = QStringLiteral(":/MAINICON");

@@ -211,3 +211,53 @@ INSTANTIATE_TEST_SUITE_P(
         // Closed by its title bar's close button: no answer given, so nothing is made.
         AskCase{"Closed", [](QMessageBox& box) { box.close(); }, false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct ChooseCase {
+    const char* what;
+    std::function<void(QMessageBox&)> answer;
+    int result;
+};
+
+void PrintTo(const ChooseCase& param, std::ostream* out)
+{
+    *out << param.what;
+}
+
+class ChooseBoxTest : public ::testing::TestWithParam<ChooseCase> {};
+
+// A choice among three: the first answer is the default and what Esc or closing the box gives,
+// so that no key or stray close picks one of the others.
+TEST_P(ChooseBoxTest, TheFirstAnswerIsTheDefaultEscAndClose)
+{
+    QtDialogs dialogs;
+    bool checked = false;
+    whenBoxIsUp([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Tarvelo"));
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(buttonTexts(box),
+                  QStringList({"Вернуться", "Взять сохранённое", "Записать моё"}));
+        ASSERT_NE(box.defaultButton(), nullptr);
+        EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("Вернуться"));
+        checked = true;
+        GetParam().answer(box);
+    });
+    EXPECT_EQ(dialogs.choose(QStringLiteral("Tarvelo"), QStringLiteral("Строку изменил другой"),
+                             {QStringLiteral("Вернуться"), QStringLiteral("Взять сохранённое"),
+                              QStringLiteral("Записать моё")}),
+              GetParam().result);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ChooseBoxTest,
+    ::testing::Values(
+        ChooseCase{"FirstClicked", [](QMessageBox& box) { buttonNamed(box, "Вернуться")->click(); },
+                   0},
+        ChooseCase{"SecondClicked",
+                   [](QMessageBox& box) { buttonNamed(box, "Взять сохранённое")->click(); }, 1},
+        ChooseCase{"ThirdClicked",
+                   [](QMessageBox& box) { buttonNamed(box, "Записать моё")->click(); }, 2},
+        ChooseCase{"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, 0},
+        ChooseCase{"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, 0},
+        ChooseCase{"Closed", [](QMessageBox& box) { box.close(); }, 0}),
+    [](const auto& info) { return std::string(info.param.what); });

@@ -15,6 +15,8 @@ namespace {
 
 class FileDatabase : public RawDatabase {
 public:
+    explicit FileDatabase(TempDatabase::Schema schema = TempDatabase::Schema::ours) : m_file(schema)
+    {}
     QString folder() const override { return m_file.folder(); }
     const TempDatabase* file() const override { return &m_file; }
     void exec(const QString& sql, const QVariantList& values) const override
@@ -83,4 +85,9 @@ std::unique_ptr<RawDatabase> RawDatabase::make(EngineKind kind)
     if (kind == EngineKind::Sqlite)
         return std::make_unique<FileDatabase>();
     return std::make_unique<ServerDatabase>();
+}
+
+std::unique_ptr<RawDatabase> RawDatabase::makeBareFile()
+{
+    return std::make_unique<FileDatabase>(TempDatabase::Schema::bare);
 }

@@ -41,4 +41,6 @@ public:
     virtual const TempDatabase* file() const { return nullptr; }
 
     static std::unique_ptr<RawDatabase> make(EngineKind kind);
+    // A database file made from the bare tables (see TempDatabase::Schema::bare).
+    static std::unique_ptr<RawDatabase> makeBareFile();
 };

@@ -1,5 +1,7 @@
 #include "RecordingDialogs.h"
 
+#include <stdexcept>
+
 RecordingDialogs::RecordingDialogs() : m_previous(&Dialogs::current())
 {
     install(this);
@@ -26,6 +28,21 @@ bool RecordingDialogs::ask(const QString& caption, const QString& text, const QS
 {
     boxes.push_back({Kind::Question, caption, text});
     return nextAnswer();
+}
+
+int RecordingDialogs::choose(const QString& caption, const QString& text,
+                             const QStringList& buttons)
+{
+    boxes.push_back({Kind::Choice, caption, text, buttons});
+    if (m_choices.empty())
+        return 0;
+    const QString answer = m_choices.front();
+    m_choices.pop_front();
+    // An answer the box did not offer is a fault of the test, not a press of the default.
+    const qsizetype index = buttons.indexOf(answer);
+    if (index < 0)
+        throw std::logic_error("the box offered no button " + answer.toStdString());
+    return static_cast<int>(index);
 }
 
 bool RecordingDialogs::nextAnswer()

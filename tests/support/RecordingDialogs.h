@@ -6,16 +6,18 @@
 #include "Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Error, Confirm, Question, Information, Fatal };
+    enum class Kind { Error, Confirm, Question, Choice, Information, Fatal };
     struct Box {
         Kind kind;
         QString caption;
         QString text;
+        QStringList buttons; // the answers a choice offered
     };
 
     RecordingDialogs();
@@ -25,11 +27,14 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    // Answers from its own queue (the first button, the default, when it is empty).
+    int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
     void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override { ++beeps; }
 
     void answerNext(bool ok) { m_answers.push_back(ok); }
+    void chooseNext(const QString& button) { m_choices.push_back(button); }
     std::vector<QString> texts() const; // texts of every box, in order
     void clear()
     {
@@ -44,5 +49,6 @@ private:
     bool nextAnswer();
 
     std::deque<bool> m_answers;
+    std::deque<QString> m_choices;
     Dialogs* m_previous;
 };

@@ -229,8 +229,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(BothEngines, CtrlSFailure, ::testing::ValuesIn(kBothEngines),
                          [](const auto& info) { return engineName(info.param); });
 
-// Another program deleted the row meanwhile: the save fails, says why, and the row stays in
-// hand with what was typed, to be saved again or dropped.
+// Another program deleted the row meanwhile: the save fails, the conflict box says why, and its
+// default answer leaves the row in hand with what was typed, to be saved again or dropped.
 TEST_P(CtrlSFailure, KeepsWhatWasTypedAndSaysWhy)
 {
     Form1->DBGrid1->setFocus();
@@ -240,7 +240,10 @@ TEST_P(CtrlSFailure, KeepsWhatWasTypedAndSaysWhy)
     db.exec(QStringLiteral("DELETE FROM Тарвело WHERE Код = ?"), {load});
     QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Choice);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.startsWith(QStringLiteral("Строку удалил другой пользователь")))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(DataModule2->Tarvelo->editing());
     EXPECT_EQ(Form1->DBGrid1->model()->index(0, 5).data().toString(), QStringLiteral("77"));
 }

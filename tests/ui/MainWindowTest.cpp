@@ -152,8 +152,11 @@ TEST_P(MainWindowTest, ASearchWhoseSaveFailsShowsItAndKeepsTheRowToCorrect)
     db.exec(QStringLiteral("DELETE FROM Преподаватель WHERE Код=?"),
             {obrien}); // the row in hand vanished
     search(QStringLiteral("Щщщ"));
+    // The conflict box says why, and its default answer goes back to the row.
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.contains(EngineMessages::conflictError().message()))
+    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Choice);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.startsWith(QStringLiteral("Строку удалил другой пользователь")))
         << dialogs.boxes[0].text.toStdString();
     EXPECT_EQ(DataModule2->Prepod->state(), TDataSetState::dsEdit);
     EXPECT_EQ(DataModule2->PrepodФИО->asString(), QStringLiteral("Исправленный"));
@@ -366,14 +369,16 @@ TEST_P(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatCha
     selectIvanov();
     DataModule2->Tarvelo->edit();
     DataModule2->TarveloProvedeno->setValue(66);
-    db.exec(QStringLiteral("DELETE FROM Тарвело WHERE Код=?"),
-            {load}); // another copy deleted the row
+    // A discipline that no longer exists: the save is refused. (A row another copy changed
+    // meets the conflict box instead, see ConflictBoxTest.)
+    DataModule2->TarveloДисциплина->setValue(physics + 1000);
 
     EXPECT_FALSE(Form1->close());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Question);
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("«Тарвело преподавателей»")));
-    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("другим пользователем")));
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("которой не существует")))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(DataModule2->Tarvelo->state(), TDataSetState::dsEdit);
     EXPECT_EQ(DataModule2->TarveloProvedeno->value().toLongLong(), 66);
@@ -381,15 +386,18 @@ TEST_P(MainWindowTest, ClosingWithASaveThatFailsAsksWhetherToGoBackOrDropThatCha
     dialogs.answerNext(false);
     EXPECT_TRUE(Form1->close());
     EXPECT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(count(QStringLiteral("Тарвело")), 0);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Проведено FROM Тарвело WHERE Код=?"), {load}).toLongLong(),
+        30);
 }
 
 TEST_P(MainWindowTest, AnUnsavableRowInTheHiddenDisciplinesWindowIsNamedAndShown)
 {
     ASSERT_TRUE(DataModule2->Disciplina->locate(QStringLiteral("Код"), physics));
     DataModule2->Disciplina->edit();
-    DataModule2->Disciplina->fieldByName(QStringLiteral("Часы"))->setValue(90);
-    db.exec(QStringLiteral("UPDATE Дисциплина SET Часы=50")); // another copy saved first
+    // A name no engine takes: the save is refused.
+    DataModule2->Disciplina->fieldByName(QStringLiteral("Дисциплина"))
+        ->setValue(QStringLiteral("Физика") + QChar(0));
     ASSERT_TRUE(Form3->isHidden());
 
     EXPECT_FALSE(Form1->close());

@@ -27,6 +27,12 @@ bool BoxCatcher::ask(const QString&, const QString& text, const QString&, const 
     return true;
 }
 
+int BoxCatcher::choose(const QString&, const QString& text, const QStringList&)
+{
+    m_texts << text;
+    return 0;
+}
+
 void BoxCatcher::inform(const QString&, const QString& text)
 {
     m_texts << text;

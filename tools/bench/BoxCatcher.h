@@ -1,7 +1,7 @@
 #pragma once
 // The message boxes of a benchmark run: none is shown (a box would stop the timing), each text is
-// kept, so the run can print it and fail. Questions are answered OK or `yes`. Installs itself
-// while it lives.
+// kept, so the run can print it and fail. Questions are answered OK or `yes`, choices with their
+// first button. Installs itself while it lives.
 
 #include "Dialogs.h"
 
@@ -19,6 +19,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     bool ask(const QString& caption, const QString& text, const QString& yes, const QString& no,
              Escape escape = Escape::no) override;
+    int choose(const QString& caption, const QString& text, const QStringList& buttons) override;
     void inform(const QString& caption, const QString& text) override;
     void fatal(const QString& caption, const QString& text) override;
     void beep() override {}
