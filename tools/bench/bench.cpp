@@ -226,6 +226,8 @@ int main(int argc, char** argv)
         return gridSwitchProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--pdf-probe") == 0)
         return pdfProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--totals-window-probe") == 0)
+        return totalsWindowProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
