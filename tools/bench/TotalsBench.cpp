@@ -299,7 +299,8 @@ void measureTotals(const BenchSize& size, const QString& databasePath, const QSt
 {
     const int runs = size.name == QLatin1String("S") || size.name == QLatin1String("M") ? 9 : 5;
     const QString folder = QFileInfo(databasePath).absolutePath();
-    // The working folder's tarvelo.conf, when there is one, sends the connection to the server.
+    // The folder's tarvelo.conf, when there is one, sends the connection to the server.
+    TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
     TADOConnection connection;
     connection.ConnectionString = QStringLiteral("Data Source=") + databasePath;
     connection.open();
