@@ -27,6 +27,12 @@ CREATE TABLE Тарвело (
 CREATE INDEX Тарвело_Преподаватель ON Тарвело(Преподаватель);
 -- Deleting a discipline checks its load rows without reading the whole table.
 CREATE INDEX Тарвело_Дисциплина ON Тарвело(Дисциплина);
+-- The totals: every column they read, in the order they group by, so the sums come from the
+-- index alone, without a sort; the year filter is read from it too.
+CREATE INDEX IF NOT EXISTS Тарвело_Сводка
+    ON Тарвело(Преподаватель, Дисциплина, Год, Семестр, Проведено);
+-- The years that the load rows carry, one look each.
+CREATE INDEX IF NOT EXISTS Тарвело_Год ON Тарвело(Год);
 
 -- The people who work with the program log in with roles of their own that are members of
 -- tarvelo_users: they read and write the rows and take new keys, and can change nothing else.

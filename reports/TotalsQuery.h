@@ -9,6 +9,7 @@
 #include <vector>
 
 class Engine;
+class EngineSnapshot;
 
 struct TeacherTotals {
     qint64 key = 0;
@@ -22,6 +23,13 @@ struct DepartmentTotals {
     LoadTotals sum;
 };
 
+// What the totals window shows, read from one moment's state: the years to choose from and the
+// totals of the chosen period.
+struct TotalsMoment {
+    std::vector<int> years;
+    DepartmentTotals totals;
+};
+
 namespace TotalsQuery {
 
 // The aggregate statement; its parameters ":year" and ":semester" (1 and 2 by position) take
@@ -31,5 +39,10 @@ QString statement();
 DepartmentTotals read(Engine& engine, const ReportPeriod& period);
 // The years that load rows carry, ascending.
 std::vector<int> years(Engine& engine);
+// The statement of the years; no parameters.
+QString yearsStatement();
+// The years and the totals of `period` from `snapshot`, which it leaves unfinished; throws as
+// read() does.
+TotalsMoment readMoment(EngineSnapshot& snapshot, const ReportPeriod& period);
 
 } // namespace TotalsQuery

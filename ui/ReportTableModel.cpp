@@ -13,8 +13,10 @@ void ReportTableModel::setTable(ReportTable table)
 
 int ReportTableModel::rowCount(const QModelIndex& parent) const
 {
-    // The totals row stands under the rows once the report has columns.
-    return parent.isValid() || m_table.columns.isEmpty() ? 0 : int(m_table.rows.size()) + 1;
+    // The totals row stands under the rows once the report has columns and totals.
+    if (parent.isValid() || m_table.columns.isEmpty())
+        return 0;
+    return int(m_table.rows.size()) + (m_table.totals.cells.isEmpty() ? 0 : 1);
 }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const

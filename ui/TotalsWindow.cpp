@@ -5,11 +5,13 @@
 #include "ReportFileNames.h"
 #include "ReportTableModel.h"
 #include "TADOConnection.h"
+#include "TotalsReader.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -44,6 +46,12 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& perio
     m_semester->addItem(QStringLiteral("1"), 1);
     m_semester->addItem(QStringLiteral("2"), 2);
     m_refresh = button(QStringLiteral("&Обновить"), QStringLiteral("refreshButton"), this);
+    m_cancel = button(QStringLiteral("От&мена"), QStringLiteral("cancelButton"), this);
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("busyBar"));
+    m_busy->setRange(0, 0); // no end known: the bar runs to and fro
+    m_busy->setTextVisible(false);
+    m_reader = new TotalsReader(this);
 
     m_model = new ReportTableModel(this);
     m_view = new QTableView(this);
@@ -69,8 +77,10 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& perio
     choices->addWidget(semesterLabel);
     choices->addWidget(m_semester);
     choices->addWidget(m_refresh);
+    choices->addWidget(m_cancel);
     choices->addStretch();
     auto* outputs = new QHBoxLayout;
+    outputs->addWidget(m_busy);
     outputs->addStretch();
     outputs->addWidget(csv);
     outputs->addWidget(pdf);
@@ -82,7 +92,11 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& perio
     resize(760, 520);
 
     const auto guarded = [](auto action) { return [action] { ErrorDisplay::guard(action); }; };
+    m_outputs = {csv, pdf, print};
     connect(m_refresh, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelReading(); });
+    connect(m_reader, &TotalsReader::read, this, &TotalsWindow::showMoment);
+    connect(m_reader, &TotalsReader::failed, this, &TotalsWindow::showFailure);
     connect(m_year, &QComboBox::activated, this, guarded([this] { readTotals(); }));
     connect(m_semester, &QComboBox::activated, this, guarded([this] { readTotals(); }));
     connect(csv, &QPushButton::clicked, this,
@@ -104,6 +118,7 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& perio
 
     m_year->addItem(QStringLiteral("все годы"));
     m_year->setFocus();
+    showBusy(false);
     ErrorDisplay::guard([this, period] { showPeriod(period); });
 }
 
@@ -119,17 +134,67 @@ ReportPeriod TotalsWindow::chosenPeriod() const
 
 void TotalsWindow::refresh()
 {
-    m_connection.open();
-    fillYears(TotalsQuery::years(*m_connection.engine()));
-    readTotals();
+    startReading(chosenPeriod());
 }
 
 void TotalsWindow::showPeriod(const ReportPeriod& period)
 {
-    m_connection.open();
-    fillYears(TotalsQuery::years(*m_connection.engine()));
     choose(period);
-    readTotals();
+    startReading(period);
+}
+
+void TotalsWindow::cancelReading()
+{
+    m_reader->cancel();
+    showBusy(false);
+}
+
+bool TotalsWindow::reading() const
+{
+    return m_reader->running();
+}
+
+void TotalsWindow::closeEvent(QCloseEvent* event)
+{
+    cancelReading();
+    QWidget::closeEvent(event);
+}
+
+void TotalsWindow::startReading(const ReportPeriod& period)
+{
+    // The columns stay; the rows of another period or moment go at once.
+    ReportTable empty = totalsTable(DepartmentTotals{period, {}, {}});
+    empty.totals = {};
+    m_model->setTable(std::move(empty));
+    fitColumns();
+    m_reader->cancel();
+    showBusy(false);
+    m_connection.open();
+    m_reader->start(*m_connection.engine(), period);
+    showBusy(true);
+}
+
+void TotalsWindow::showMoment(const TotalsMoment& moment)
+{
+    showBusy(false);
+    fillYears(moment.years);
+    choose(moment.totals.period);
+    m_model->setTable(totalsTable(moment.totals));
+    fitColumns();
+}
+
+void TotalsWindow::showFailure(const std::exception_ptr& error)
+{
+    showBusy(false);
+    ErrorDisplay::guard([&error] { std::rethrow_exception(error); });
+}
+
+void TotalsWindow::showBusy(bool busy)
+{
+    m_busy->setVisible(busy);
+    m_cancel->setVisible(busy);
+    for (QPushButton* output : m_outputs)
+        output->setEnabled(!busy);
 }
 
 void TotalsWindow::choose(const ReportPeriod& period)
@@ -164,8 +229,11 @@ void TotalsWindow::fillYears(const std::vector<int>& years)
 
 void TotalsWindow::readTotals()
 {
-    m_connection.open();
-    m_model->setTable(totalsTable(TotalsQuery::read(*m_connection.engine(), chosenPeriod())));
+    startReading(chosenPeriod());
+}
+
+void TotalsWindow::fitColumns()
+{
     // The numbers' columns as wide as their headings; the names take the room they leave.
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 1; column < m_model->columnCount(); ++column) {

@@ -155,7 +155,9 @@ TEST_P(BindingTest, AColumnThatDoesNotFitStopsTheOpeningWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, BindingTest,
-    ::testing::Values(BindingCase{"MissingColumn", "ALTER TABLE Тарвело DROP COLUMN Проведено",
+    ::testing::Values(BindingCase{"MissingColumn",
+                                  "DROP INDEX IF EXISTS Тарвело_Сводка; "
+                                  "ALTER TABLE Тарвело DROP COLUMN Проведено",
                                   "Tarvelo: Field 'Проведено' not found."},
                       BindingCase{"LargeInteger",
                                   "DROP TABLE Преподаватель; CREATE TABLE Преподаватель(Код "

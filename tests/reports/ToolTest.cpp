@@ -120,6 +120,8 @@ TEST_P(ToolFaultTest, SaysWhatIsWrongAndExitsNonZero)
 
 void dropColumn(const RawDatabase& db)
 {
+    // The totals' index holds the column; SQLite drops no column an index holds.
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS Тарвело_Сводка"));
     db.exec(QStringLiteral("ALTER TABLE Тарвело DROP COLUMN Проведено"));
 }
 void dropTable(const RawDatabase& db)
@@ -149,16 +151,19 @@ void corruptPages(const RawDatabase& db)
 }
 
 // Overwrites the load table's only page, so reading the load rows fails.
+// Overwrites the load rows' pages: the table's and its indexes' (the totals read an index alone).
 void damageLoadTable(const RawDatabase& db)
 {
-    const qint64 rootPage =
-        db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'Тарвело'"))
-            .toLongLong();
     const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const std::vector<QVariantList> roots =
+        db.rows(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE tbl_name = 'Тарвело' "
+                               "AND rootpage > 0"));
     QFile file(QDir(db.folder()).filePath(QStringLiteral("db.mdb")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek((rootPage - 1) * pageSize);
-    file.write(QByteArray(int(pageSize), '\x5a'));
+    for (const QVariantList& root : roots) {
+        file.seek((root[0].toLongLong() - 1) * pageSize);
+        file.write(QByteArray(int(pageSize), '\x5a'));
+    }
 }
 
 // One case a line.

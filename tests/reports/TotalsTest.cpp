@@ -2,6 +2,7 @@
 // program's raw connection: no aggregate of the engine's takes part in the expected figures.
 // Every case runs on both engines, which must give the same teachers in the same order.
 
+#include "Engine.h"
 #include "ReportTable.h"
 #include "ReportsFixture.h"
 #include "RussianNames.h"
@@ -73,12 +74,18 @@ protected:
     }
 };
 
-TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
+// The years that the stored rows carry, from the raw rows.
+std::vector<int> expectedYears(const RawDatabase& db)
 {
-    const ReportPeriod period = TotalsTest::period();
-    const DepartmentTotals totals = TotalsQuery::read(engine(), period);
-    const std::map<qint64, Expected> expected = expectedTotals(db, period);
+    std::set<int> years;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT Год FROM Тарвело")))
+        if (row[0].isValid())
+            years.insert(row[0].toInt());
+    return {years.begin(), years.end()};
+}
 
+void expectSums(const DepartmentTotals& totals, const std::map<qint64, Expected>& expected)
+{
     ASSERT_EQ(totals.teachers.size(), expected.size());
     LoadTotals department;
     for (const TeacherTotals& teacher : totals.teachers) {
@@ -100,6 +107,26 @@ TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
     EXPECT_EQ(totals.sum.conducted, department.conducted);
     EXPECT_EQ(totals.sum.withoutDiscipline, department.withoutDiscipline);
     EXPECT_EQ(totals.sum.remaining(), department.hours - department.conducted);
+}
+
+// Through the program's connection, as the report tool reads, and from one moment's snapshot, as
+// the totals window reads.
+TEST_P(TotalsTest, EqualTheSumsOfTheStoredRows)
+{
+    const ReportPeriod period = TotalsTest::period();
+    const std::map<qint64, Expected> expected = expectedTotals(db, period);
+    {
+        SCOPED_TRACE("connection");
+        expectSums(TotalsQuery::read(engine(), period), expected);
+    }
+    SCOPED_TRACE("snapshot");
+    const std::unique_ptr<EngineSnapshot> snapshot = engine().snapshot();
+    const TotalsMoment moment = TotalsQuery::readMoment(*snapshot, period);
+    snapshot->finish();
+    expectSums(moment.totals, expected);
+    EXPECT_EQ(moment.totals.period.year, period.year);
+    EXPECT_EQ(moment.totals.period.semester, period.semester);
+    EXPECT_EQ(moment.years, expectedYears(db));
 }
 
 // Names in the order a Russian reader expects, on both engines (see RussianNames.h): Ё among the
@@ -225,5 +252,44 @@ TEST_P(TotalsCases, TableMarksOverrunRowsAndEndsWithTheDepartmentsSums)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, TotalsCases, ::testing::ValuesIn(kBothEngines),
                          [](const auto& info) { return engineName(info.param); });
+
+} // namespace
+
+namespace {
+
+// Hours beyond 64 bits in all: the file engine stores such hours, and the totals must refuse to
+// show a figure that wrapped or lost its last digits, whether one discipline's hours times its
+// rows leave the range or only the teacher's sum of them does.
+struct OverflowCase {
+    const char* name;
+    // Per discipline of the teacher: its hours and its number of load rows.
+    std::vector<std::pair<qint64, int>> disciplines;
+};
+
+class TotalsOverflow : public ReportsFixture, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(TotalsOverflow, IsRefusedNotShown)
+{
+    const qint64 teacher =
+        db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Сидоров Семён')"));
+    for (const auto& [hours, rows] : GetParam().disciplines) {
+        const qint64 discipline = db.insert(
+            QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Курс', ?)"), {hours});
+        for (int row = 0; row < rows; ++row)
+            db.exec(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель) "
+                                   "VALUES(2031, 1, ?, ?)"),
+                    {discipline, teacher});
+    }
+    EXPECT_THROW(TotalsQuery::read(engine(), {2031, 1}), Exception);
+}
+
+constexpr qint64 kQuarterRange = qint64(1) << 61;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, TotalsOverflow,
+    ::testing::Values(OverflowCase{"OneDisciplineTimesItsRows", {{kQuarterRange * 3, 2}}},
+                      OverflowCase{"SumOfDisciplines",
+                                   {{kQuarterRange * 3, 1}, {kQuarterRange * 3, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -256,6 +256,8 @@ protected:
         Form1->N2->trigger();
         window = Form1->totalsWindow();
         ASSERT_NE(window, nullptr);
+        // The order below is the one of a window whose reading has ended.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->reading(); }, 10000));
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
@@ -307,7 +309,7 @@ TEST_F(TotalsKeys, EveryButtonAndChoiceHasALetterOfItsOwn)
         texts << label->text();
         EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
     }
-    EXPECT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts.size(), 7); // "Отмена" among them, shown while the totals are read
     for (const QString& text : texts) {
         const QKeySequence letter = QKeySequence::mnemonic(text);
         EXPECT_FALSE(letter.isEmpty()) << text.toStdString();

@@ -151,6 +151,9 @@ TEST_P(LoadPeriodFixture, SummaryOpensOnTheChosenPeriod)
     ASSERT_NE(Form1->totalsWindow(), nullptr);
     EXPECT_EQ(Form1->totalsWindow()->chosenPeriod().year, 2024);
     EXPECT_EQ(Form1->totalsWindow()->chosenPeriod().semester, 2);
+    // The rows are read away from the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->totalsWindow()->reading(); }, 10000));
+    EXPECT_EQ(Form1->totalsWindow()->chosenPeriod().year, 2024);
     EXPECT_EQ(Form1->totalsWindow()->model().rowCount(), 2); // Иванов and the totals
 
     ASSERT_NO_FATAL_FAILURE(choosePeriod(QStringLiteral("все"), QStringLiteral("все")));

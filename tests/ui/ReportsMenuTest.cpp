@@ -96,10 +96,19 @@ protected:
         QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
                           Form1->MainMenu1->actionGeometry(item).center());
     }
+    // Opens the totals window and waits for its rows.
     TotalsWindow* openTotals()
     {
         clickMenu(Form1->N2);
-        return Form1->totalsWindow();
+        TotalsWindow* window = Form1->totalsWindow();
+        if (window)
+            waitForRows(*window);
+        return window;
+    }
+    // The reading runs away from the window's thread; its rows come within a bounded wait.
+    static void waitForRows(const TotalsWindow& window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.reading(); }, 10000));
     }
     // The cells the window shows, row by row.
     static std::vector<QStringList> shown(const TotalsWindow& window)
@@ -175,6 +184,7 @@ TEST_P(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheDatabaseAgain)
 
     year->setCurrentIndex(year->findText(QStringLiteral("2024")));
     emit year->activated(year->currentIndex());
+    waitForRows(*window);
     EXPECT_EQ(shown(*window),
               (std::vector<QStringList>{{"Петров Пётр", "1", "0", "5", "-5", "1", "сверх плана"},
                                         {"Итого", "1", "0", "5", "-5", "1", "сверх плана"}}));
@@ -187,12 +197,14 @@ TEST_P(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheDatabaseAgain)
         {analysis, ivanov});
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
                       Qt::LeftButton);
+    waitForRows(*window);
     EXPECT_EQ(year->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(shown(*window).size(), 3u);
     EXPECT_EQ(shown(*window).back()[2], QStringLiteral("144"));
 
     semester->setCurrentIndex(semester->findText(QStringLiteral("2")));
     emit semester->activated(semester->currentIndex());
+    waitForRows(*window);
     EXPECT_EQ(shown(*window).size(), 2u);
     EXPECT_TRUE(dialogs.boxes.empty());
 }

@@ -235,6 +235,8 @@ int main(int argc, char** argv)
         return startupProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--live-probe") == 0)
         return liveProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--totals-window-probe") == 0)
+        return totalsWindowProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run

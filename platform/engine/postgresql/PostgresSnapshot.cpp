@@ -17,10 +17,18 @@ PostgresSnapshot::PostgresSnapshot(const QString& conninfo) : m_connection(conni
     m_connection.open();
     m_connection.executeScript(
         QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    m_cancel = PQgetCancel(m_connection.handle());
+}
+
+PostgresSnapshot::~PostgresSnapshot()
+{
+    PQfreeCancel(m_cancel);
 }
 
 PostgresConnection& PostgresSnapshot::inTransaction()
 {
+    if (m_interrupted.load())
+        throw PostgresMessages::ownError(QStringLiteral("чтение прервано"));
     // handle() makes a dropped connection anew, which would be outside the transaction: the
     // state of the new connection tells.
     if (PQtransactionStatus(m_connection.handle()) != PQTRANS_INTRANS)
@@ -52,4 +60,18 @@ void PostgresSnapshot::finish()
 {
     inTransaction();
     m_connection.executeScript(QStringLiteral("COMMIT"));
+}
+
+std::unique_ptr<EngineStatement> PostgresSnapshot::prepare(const QString& select)
+{
+    return std::make_unique<PostgresStatement>(inTransaction(), select);
+}
+
+void PostgresSnapshot::interrupt() noexcept
+{
+    m_interrupted.store(true);
+    if (m_cancel) {
+        char reason[256];
+        PQcancel(m_cancel, reason, sizeof reason);
+    }
 }

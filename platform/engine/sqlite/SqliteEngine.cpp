@@ -27,17 +27,27 @@ bool isNull(const QVariant& value)
 } // namespace
 
 SqliteEngine::SqliteEngine(const QString& absolutePath, BusyWait& busyWait)
-    : SqliteEngine(absolutePath, Access::ReadWrite, &busyWait)
-{}
+    : SqliteEngine(absolutePath, Access::ReadWrite, {&SqliteEngine::waitWhileBusy, &busyWait})
+{
+    m_busyWait = &busyWait;
+}
 
 std::unique_ptr<SqliteEngine> SqliteEngine::openReadOnly(const QString& absolutePath)
 {
-    return std::unique_ptr<SqliteEngine>(new SqliteEngine(absolutePath, Access::ReadOnly, nullptr));
+    return std::unique_ptr<SqliteEngine>(new SqliteEngine(absolutePath, Access::ReadOnly, {}));
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::openReadOnly(const QString& absolutePath,
+                                                         int (*waitWhileBusy)(void*, int),
+                                                         void* context)
+{
+    return std::unique_ptr<SqliteEngine>(
+        new SqliteEngine(absolutePath, Access::ReadOnly, {waitWhileBusy, context}));
 }
 
 std::unique_ptr<SqliteEngine> SqliteEngine::create(const QString& absolutePath)
 {
-    return std::unique_ptr<SqliteEngine>(new SqliteEngine(absolutePath, Access::Create, nullptr));
+    return std::unique_ptr<SqliteEngine>(new SqliteEngine(absolutePath, Access::Create, {}));
 }
 
 EEngineError SqliteEngine::cannotOpenError(const QString& absolutePath)
@@ -50,8 +60,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::inMemory()
     return create(QStringLiteral(":memory:"));
 }
 
-SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyWait* busyWait)
-    : m_busyWait(busyWait)
+SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyHandler busyHandler)
 {
     const QString& path = absolutePath;
     const int mode = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
@@ -65,8 +74,8 @@ SqliteEngine::SqliteEngine(const QString& absolutePath, Access access, BusyWait*
     if (rc != SQLITE_OK)
         throw SqliteMessages::openError(path, rc);
     sqlite3_extended_result_codes(db, 1);
-    if (busyWait)
-        sqlite3_busy_handler(db, &SqliteEngine::waitWhileBusy, busyWait);
+    if (busyHandler.wait)
+        sqlite3_busy_handler(db, busyHandler.wait, busyHandler.context);
     else
         sqlite3_busy_timeout(db, BusyWait::timeoutMs);
 

@@ -23,6 +23,10 @@ public:
     // Opens `absolutePath` for reading only; a writer in another program is waited for a few
     // seconds. Throws EEngineError as above when the file is missing or not a database.
     static std::unique_ptr<SqliteEngine> openReadOnly(const QString& absolutePath);
+    // The same with SQLite's busy handler `waitWhileBusy` (called with `context`) deciding how
+    // long a writer is waited for, from the first read of the file on.
+    static std::unique_ptr<SqliteEngine>
+    openReadOnly(const QString& absolutePath, int (*waitWhileBusy)(void*, int), void* context);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -78,7 +82,12 @@ public:
 
 private:
     enum class Access { ReadWrite, ReadOnly, Create };
-    SqliteEngine(const QString& absolutePath, Access access, BusyWait* busyWait);
+    // SQLite's busy handler and its argument; none: a few seconds' timeout.
+    struct BusyHandler {
+        int (*wait)(void*, int) = nullptr;
+        void* context = nullptr;
+    };
+    SqliteEngine(const QString& absolutePath, Access access, BusyHandler busyHandler);
     // SQLite's busy handler: waits in short steps while the policy allows.
     static int waitWhileBusy(void* busyWait, int attempt);
 

@@ -1,19 +1,56 @@
 #include "SqliteSnapshot.h"
 
+#include "BusyWait.h"
 #include "SqliteEngine.h"
+#include "SqliteMessages.h"
 
-SqliteSnapshot::SqliteSnapshot(const QString& absolutePath)
-    : m_file(SqliteEngine::openReadOnly(absolutePath))
-{
-    m_file->executeScript(QStringLiteral("BEGIN"));
-}
+#include <sqlite3.h>
+
+namespace {
+
+// Virtual machine steps between two looks at the flag: a few microseconds of work.
+constexpr int kStepsBetweenChecks = 1000;
+constexpr int kBusyStepMs = 10;
+
+} // namespace
+
+SqliteSnapshot::SqliteSnapshot(QString absolutePath) : m_path(std::move(absolutePath)) {}
 
 SqliteSnapshot::~SqliteSnapshot() = default;
+
+SqliteEngine& SqliteSnapshot::file()
+{
+    if (m_interrupted.load())
+        throw SqliteMessages::lastError(m_file ? m_file->handle() : nullptr, SQLITE_INTERRUPT);
+    if (!m_file) {
+        m_file = SqliteEngine::openReadOnly(m_path, &SqliteSnapshot::waitUnlessInterrupted, this);
+        // The handler asks the flag rather than sqlite3_interrupt() being called from another
+        // thread, which would race with the connection's closing.
+        sqlite3_progress_handler(m_file->handle(), kStepsBetweenChecks,
+                                 &SqliteSnapshot::stopWhenInterrupted, this);
+        m_file->executeScript(QStringLiteral("BEGIN"));
+    }
+    return *m_file;
+}
+
+int SqliteSnapshot::stopWhenInterrupted(void* snapshot)
+{
+    return static_cast<SqliteSnapshot*>(snapshot)->m_interrupted.load() ? 1 : 0;
+}
+
+int SqliteSnapshot::waitUnlessInterrupted(void* snapshot, int attempt)
+{
+    if (static_cast<SqliteSnapshot*>(snapshot)->m_interrupted.load()
+        || attempt * kBusyStepMs >= BusyWait::timeoutMs)
+        return 0;
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
 
 void SqliteSnapshot::forEachRow(const QString& select,
                                 const std::function<void(const RowValues&)>& take)
 {
-    const std::unique_ptr<EngineStatement> statement = m_file->prepare(select);
+    const std::unique_ptr<EngineStatement> statement = prepare(select);
     RowValues row;
     while (statement->step()) {
         statement->readRow(row);
@@ -22,7 +59,18 @@ void SqliteSnapshot::forEachRow(const QString& select,
     statement->reset();
 }
 
+std::unique_ptr<EngineStatement> SqliteSnapshot::prepare(const QString& select)
+{
+    return file().prepare(select);
+}
+
 void SqliteSnapshot::finish()
 {
-    m_file->executeScript(QStringLiteral("COMMIT"));
+    if (m_file)
+        m_file->executeScript(QStringLiteral("COMMIT"));
+}
+
+void SqliteSnapshot::interrupt() noexcept
+{
+    m_interrupted.store(true);
 }

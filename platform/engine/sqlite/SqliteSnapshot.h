@@ -1,23 +1,38 @@
 #pragma once
 // One moment's state of a database file: a read-only connection of its own in a read
-// transaction, so every read sees the file as it stood at the first read.
+// transaction, so every read sees the file as it stood at the first read. The file is opened at
+// the first read, on the thread that reads: a snapshot may be made on one thread and read on
+// another (one at a time), and interrupt() may come from any thread.
 
 #include "EngineSnapshot.h"
 
+#include <atomic>
 #include <memory>
 
 class SqliteEngine;
 
 class SqliteSnapshot : public EngineSnapshot {
 public:
-    // Opens `absolutePath` for reading and begins the transaction; throws EEngineError.
-    explicit SqliteSnapshot(const QString& absolutePath);
+    explicit SqliteSnapshot(QString absolutePath);
     ~SqliteSnapshot() override;
 
+    // The first read throws EEngineError when the file is missing or not a database.
     void forEachRow(const QString& select,
                     const std::function<void(const RowValues&)>& take) override;
+    std::unique_ptr<EngineStatement> prepare(const QString& select) override;
     void finish() override;
+    void interrupt() noexcept override;
 
 private:
+    // The connection, opened and in its transaction; throws once interrupted.
+    SqliteEngine& file();
+    // SQLite's progress handler: a nonzero answer stops the statement that runs.
+    static int stopWhenInterrupted(void* snapshot);
+    // SQLite's busy handler: waits for another connection's lock as the engine does, in short
+    // steps, and no longer once interrupted.
+    static int waitUnlessInterrupted(void* snapshot, int attempt);
+
+    const QString m_path;
     std::unique_ptr<SqliteEngine> m_file;
+    std::atomic<bool> m_interrupted{false};
 };
