@@ -30,7 +30,9 @@ PairTimes medianPairTimes(int runs, const std::function<void()>& ours,
     std::vector<double> cpu[2];
     const std::function<void()>* sides[2] = {&ours, &raw};
     for (int i = 0; i < runs; ++i) {
-        for (int side = 0; side < 2; ++side) {
+        // Which side goes first alternates, so that neither always meets what the other left
+        // behind (a cache it warmed, a server still busy with its last statement).
+        for (const int side : {i % 2, 1 - i % 2}) {
             QElapsedTimer timer;
             const double cpuStart = threadCpuMs();
             timer.start();

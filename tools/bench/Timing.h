@@ -25,8 +25,8 @@ struct PairTimes {
     const PairMs& on(Clock clock) const { return clock == Clock::wall ? wall : threadCpu; }
 };
 
-// `runs` calls of each of two operations, called in turn, so that a change in the machine's load
-// meets both alike; each call timed on both clocks.
+// `runs` calls of each of two operations, called in turn (which one first alternating), so that a
+// change in the machine's load meets both alike; each call timed on both clocks.
 PairTimes medianPairTimes(int runs, const std::function<void()>& ours,
                           const std::function<void()>& raw);
 // The same on one clock.
