@@ -1,18 +1,15 @@
 #include "GridSwitch.h"
 
 #include "BoxCatcher.h"
-#include "EngineChoice.h"
+#include "ProgramWindows.h"
 #include "RawSqlite.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "Timing.h"
 #include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -110,14 +107,20 @@ void measure(Switcher& ours, Switcher& floor, const QString& size)
     report("gridswitch", size, median(oursMs), median(floorMs));
 }
 
-QVariant toVariant(const RawSqlite::Value& value)
+QVariant toVariant(const RawRows& rows, size_t row, int column)
 {
-    if (const auto* n = std::get_if<long long>(&value))
-        return QVariant(qint64(*n));
-    if (const auto* d = std::get_if<double>(&value))
-        return QVariant(*d);
-    if (const auto* s = std::get_if<std::string>(&value))
-        return QVariant(QString::fromUtf8(s->data(), qsizetype(s->size())));
+    switch (rows.kind(row, column)) {
+    case RawRows::Kind::integer:
+        return QVariant(qint64(rows.integer(row, column)));
+    case RawRows::Kind::real:
+        return QVariant(rows.real(row, column));
+    case RawRows::Kind::text: {
+        const std::string_view text = rows.text(row, column);
+        return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+    case RawRows::Kind::null:
+        break;
+    }
     return QVariant();
 }
 
@@ -128,13 +131,13 @@ public:
         : m_titles(std::move(titles)), m_firstShown(firstShown)
     {}
 
-    void reset(std::vector<std::vector<RawSqlite::Value>> rows)
+    void reset(RawRows rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
     }
-    const std::vector<std::vector<RawSqlite::Value>>& rows() const { return m_rows; }
+    const RawRows& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -148,7 +151,7 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return QVariant();
-        return toVariant(m_rows[size_t(index.row())][size_t(index.column() + m_firstShown)]);
+        return toVariant(m_rows, size_t(index.row()), index.column() + m_firstShown);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -160,7 +163,7 @@ public:
 private:
     QStringList m_titles;
     int m_firstShown; // leading columns that are fetched but not shown (the key)
-    std::vector<std::vector<RawSqlite::Value>> m_rows;
+    RawRows m_rows;
 };
 
 // The floor: two plain views laid out like the main window's grids.
@@ -175,7 +178,7 @@ public:
     {
         setFont(form.font());
         resize(form.size());
-        std::vector<std::vector<RawSqlite::Value>> teachers;
+        RawRows teachers;
         m_raw.fetch(
             QStringLiteral("SELECT Код, ФИО FROM Преподаватель ORDER BY ФИО COLLATE RUSSIAN, Код"),
             {}, &teachers);
@@ -211,7 +214,7 @@ private:
         const auto& teachers = m_teachers.rows();
         if (teacherRow < 0 || size_t(teacherRow) >= teachers.size())
             return;
-        std::vector<std::vector<RawSqlite::Value>> rows;
+        RawRows rows;
         m_raw.fetch(
             QStringLiteral(
                 "SELECT Т.Год, Т.Семестр, substr(Д.Дисциплина, 1, 20), substr(П.ФИО, 1, 20), "
@@ -219,7 +222,7 @@ private:
                 "FROM Тарвело Т LEFT JOIN Дисциплина Д ON Д.Код = Т.Дисциплина "
                 "LEFT JOIN Преподаватель П ON П.Код = Т.Преподаватель "
                 "WHERE Т.Преподаватель = ?"),
-            {qint64(std::get<long long>(teachers[size_t(teacherRow)].front()))}, &rows);
+            {qint64(teachers.integer(size_t(teacherRow), 0))}, &rows);
         m_loads.reset(std::move(rows));
     }
 
@@ -243,15 +246,8 @@ int gridSwitchProbe(int& argc, char** argv)
     int exitCode = 1;
     {
         TApplication application(argc, argv);
-        QDir::setCurrent(folder);
-        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            Application->CreateForm(Form1, QStringLiteral("Form1"));
-            Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
-            Application->CreateForm(Form3, QStringLiteral("Form3"));
-            Form1->show();
+            const ProgramWindows windows(folder);
             Form1->DBGrid2->setFocus();
             RawSqlite raw(folder + QStringLiteral("/db.mdb"));
             FloorWindow floor(raw, *Form1);
@@ -264,9 +260,6 @@ int gridSwitchProbe(int& argc, char** argv)
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
-        Form1 = nullptr;
-        Form3 = nullptr;
-        DataModule2 = nullptr;
     }
     for (const QString& text : dialogs.texts())
         std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));

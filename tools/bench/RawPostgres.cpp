@@ -1,8 +1,10 @@
 #include "RawPostgres.h"
 
+#include <charconv>
 #include <libpq-fe.h>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,23 @@ Result run(PGconn* conn, const QString& sql, const QVariantList& values)
     return result;
 }
 
+enum class ColumnKind { integer, real, text };
+
+ColumnKind kindOf(Oid type)
+{
+    switch (type) {
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return ColumnKind::integer;
+    case 700: // float4
+    case 701: // float8
+        return ColumnKind::real;
+    default:
+        return ColumnKind::text;
+    }
+}
+
 } // namespace
 
 RawPostgres::RawPostgres(const QString& conninfo)
@@ -44,31 +63,47 @@ RawPostgres::~RawPostgres()
     PQfinish(m_conn);
 }
 
-size_t RawPostgres::fetch(const QString& sql, const QVariantList& values,
-                          std::vector<std::vector<Value>>* out)
+size_t RawPostgres::fetch(const QString& sql, const QVariantList& values, RawRows* out)
 {
-    std::vector<std::vector<Value>> local;
-    std::vector<std::vector<Value>>& rows = out ? *out : local;
-    rows.clear();
+    RawRows local;
+    RawRows& rows = out ? *out : local;
     const Result result = run(m_conn, sql, values);
-    const int columns = PQnfields(result.get());
-    std::vector<Oid> types;
+    PGresult* res = result.get();
+    const int columns = PQnfields(res);
+    const int count = PQntuples(res);
+    std::vector<ColumnKind> kinds;
     for (int c = 0; c < columns; ++c)
-        types.push_back(PQftype(result.get(), c));
-    for (int r = 0; r < PQntuples(result.get()); ++r) {
-        std::vector<Value>& row = rows.emplace_back(static_cast<size_t>(columns));
+        kinds.push_back(kindOf(PQftype(res, c)));
+    size_t textBytes = 0;
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (kinds[size_t(c)] == ColumnKind::text)
+                textBytes += size_t(PQgetlength(res, r, c));
+    rows.reset(columns);
+    rows.reserve(size_t(count), textBytes);
+    for (int r = 0; r < count; ++r) {
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result.get(), r, c))
+            if (PQgetisnull(res, r, c)) {
+                rows.addNull();
                 continue;
-            const char* text = PQgetvalue(result.get(), r, c);
-            switch (types[size_t(c)]) {
-            case 20: // int8
-            case 21: // int2
-            case 23: // int4
-                row[size_t(c)] = std::strtoll(text, nullptr, 10);
+            }
+            const char* text = PQgetvalue(res, r, c);
+            const char* end = text + PQgetlength(res, r, c);
+            switch (kinds[size_t(c)]) {
+            case ColumnKind::integer: {
+                long long number = 0;
+                std::from_chars(text, end, number);
+                rows.addInteger(number);
                 break;
-            default:
-                row[size_t(c)] = std::string(text, size_t(PQgetlength(result.get(), r, c)));
+            }
+            case ColumnKind::real: {
+                double number = 0;
+                std::from_chars(text, end, number);
+                rows.addReal(number);
+                break;
+            }
+            case ColumnKind::text:
+                rows.addText(text, size_t(end - text));
                 break;
             }
         }

@@ -3,18 +3,22 @@
 #include "LikeFunction.h"
 #include "RussianCollation.h"
 
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
-sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& values)
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+Statement prepare(sqlite3* db, const QString& sql, const QVariantList& values)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr)
         != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
+    Statement statement(stmt, sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
         if (v.isNull()) {
@@ -27,7 +31,7 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& value
             sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         }
     }
-    return stmt;
+    return statement;
 }
 
 } // namespace
@@ -49,44 +53,43 @@ RawSqlite::~RawSqlite()
     sqlite3_close(m_db);
 }
 
-size_t RawSqlite::fetch(const QString& sql, const QVariantList& values,
-                        std::vector<std::vector<Value>>* out)
+size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, RawRows* out)
 {
-    std::vector<std::vector<Value>> local;
-    std::vector<std::vector<Value>>& rows = out ? *out : local;
-    rows.clear();
-    sqlite3_stmt* stmt = prepare(m_db, sql, values);
+    RawRows local;
+    RawRows& rows = out ? *out : local;
+    const Statement statement = prepare(m_db, sql, values);
+    sqlite3_stmt* stmt = statement.get();
     const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::vector<Value>& row = rows.emplace_back(static_cast<size_t>(columns));
+    rows.reset(columns);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                row[static_cast<size_t>(c)] = static_cast<long long>(sqlite3_column_int64(stmt, c));
+                rows.addInteger(sqlite3_column_int64(stmt, c));
                 break;
             case SQLITE_FLOAT:
-                row[static_cast<size_t>(c)] = sqlite3_column_double(stmt, c);
+                rows.addReal(sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT:
-                row[static_cast<size_t>(c)] =
-                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                rows.addText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                             size_t(sqlite3_column_bytes(stmt, c)));
                 break;
             default:
+                rows.addNull();
                 break;
             }
         }
     }
-    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(m_db));
     return rows.size();
 }
 
 int RawSqlite::execute(const QString& sql, const QVariantList& values)
 {
-    sqlite3_stmt* stmt = prepare(m_db, sql, values);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
+    const Statement statement = prepare(m_db, sql, values);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(m_db));
     return sqlite3_changes(m_db);
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The baseline: raw SQLite opening the file, running a statement and copying every value out
-// into plain C++ containers, as cheaply as the C API allows.
+// into a flat array (RawRows), as cheaply as the C API allows.
+
+#include "RawRows.h"
 
 #include <QString>
 #include <QVariantList>
-#include <string>
-#include <variant>
-#include <vector>
 
 struct sqlite3;
 
@@ -18,10 +17,9 @@ public:
     RawSqlite(const RawSqlite&) = delete;
     RawSqlite& operator=(const RawSqlite&) = delete;
 
-    using Value = std::variant<std::monostate, long long, double, std::string>;
-    // Prepares, binds, steps to the end copying each value, finalizes; returns the rows copied.
-    size_t fetch(const QString& sql, const QVariantList& values = {},
-                 std::vector<std::vector<Value>>* out = nullptr);
+    // Prepares, binds, steps to the end copying each value into `out` (into rows of its own,
+    // freed on return, without one), finalizes; returns the rows copied.
+    size_t fetch(const QString& sql, const QVariantList& values = {}, RawRows* out = nullptr);
     // Runs a statement that returns no rows; returns the rows changed.
     int execute(const QString& sql, const QVariantList& values);
 

@@ -1,13 +1,15 @@
 // Measures the program's data operations against raw SQLite doing the same work in the same run:
-//   bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]
+//   bench [--sizes S,M,L,H] [--engine postgresql CONNINFO] [--runs N]
 // prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
-// memory of a fresh process right after making the data module; for H, after moving to the
-// teacher with the very large load). Size H is the L file plus that one teacher. Sizes other
-// than H also print the totals as PDF against the same totals as CSV ("pdf", "memory-pdf"; see
-// PdfBench.h).
+// memory of a fresh process once the program's main window is shown offscreen with its rows as
+// at start-up; for H, after moving to the teacher with the very large load). Size H is the L file
+// plus that one teacher. Sizes other than H also print the totals as PDF against the same totals
+// as CSV ("pdf", "memory-pdf"; see PdfBench.h).
 // With --engine postgresql the data lives on that server database (its three tables are dropped
-// and made anew for each size, so it must be a database for the benchmark alone) and the
-// baseline is raw libpq; sizes S, M and L are measured there.
+// and made anew for each size, so it must be a database for the benchmark alone), the baseline
+// is raw libpq, and every line is timed on the wall clock with the CPU figures beside it; sizes
+// S, M and L are measured there. --runs N repeats the whole measurement N times (see
+// RepeatedRuns.h).
 // The live lines (LiveBench.h) come first at M and L; --live-only prints them alone.
 
 #include "BackupBench.h"
@@ -24,9 +26,12 @@
 #include "PostgresConnection.h"
 #include "PostgresDatabase.h"
 #include "PostgresSqlText.h"
+#include "ProgramWindows.h"
 #include "RawPostgres.h"
 #include "RawSqlite.h"
 #include "RoundTrips.h"
+#include "RepeatedRuns.h"
+#include "TApplication.h"
 #include "Timing.h"
 #include "TotalsBench.h"
 #include "Unit2.h"
@@ -62,7 +67,7 @@ std::unique_ptr<TDataModule2> makeModule()
     return module;
 }
 
-QString loadStatement(qint64 teacher)
+QString loadStatement(const QString& teacher)
 {
     return QStringLiteral(
                "SELECT Тарвело.*, Дисциплина.Часы \r\nFROM Тарвело LEFT JOIN Дисциплина ON \r\n"
@@ -70,15 +75,30 @@ QString loadStatement(qint64 teacher)
         .arg(teacher);
 }
 
-// Each operation and its raw counterpart take turns (see medianPairMs); reads are timed on the
-// thread's CPU clock, the save on the wall (see Clock). `openRaw` connects the baseline;
-// `rawText` turns a statement into the engine's own text, with "?" for the embedded engine's
-// parameters.
+// How the baseline is reached: `openRaw` connects it; `rawText` turns a statement into the
+// engine's own text, with "?" for the embedded engine's parameters. On a server every line is
+// timed on the wall clock, the thread's CPU time printed beside it.
 template <class Raw>
-void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>& openRaw,
-             const std::function<QString(const QString&)>& rawText)
+struct RawSide {
+    std::function<std::unique_ptr<Raw>()> openRaw;
+    std::function<QString(const QString&)> rawText;
+    bool onServer = false;
+
+    Clock readsClock() const { return onServer ? Clock::wall : Clock::threadCpu; }
+};
+
+// Each operation and its raw counterpart take turns (see medianPairTimes); reads are timed on
+// the thread's CPU clock on a file, the save on the wall (see Clock). The baseline binds the
+// teacher's key as a parameter of a statement translated once, where the program writes the key
+// into its statement's text each time.
+template <class Raw>
+void measure(const BenchSize& size, const RawSide<Raw>& side)
 {
     const int runs = size.name == QLatin1String("L") ? 5 : 9;
+    const auto& rawText = side.rawText;
+    const auto print = [&](const char* operation, const PairTimes& times, Clock clock) {
+        report(operation, size.name, times, clock, side.onServer);
+    };
 
     const QString teachersText =
         rawText(QStringLiteral("SELECT Преподаватель.*\r\nFROM Преподаватель\r\nORDER BY "
@@ -87,38 +107,42 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
     const QString disciplinesText = rawText(QStringLiteral(
         "SELECT Дисциплина.*\r\nFROM Дисциплина\r\nORDER BY Дисциплина.Дисциплина COLLATE RUSSIAN, "
         "Дисциплина.Код;\r\n"));
-    const auto [startupOurs, startupRaw] = medianPairMs(
-        Clock::threadCpu, runs, [] { makeModule(); },
-        [&] {
-            const std::unique_ptr<Raw> raw = openRaw();
-            std::vector<std::vector<typename Raw::Value>> teachers;
-            raw->fetch(teachersText, {}, &teachers);
-            raw->fetch(disciplinesText);
-            raw->fetch(rawText(loadStatement(std::get<long long>(teachers.front().front()))));
-        });
-    report("startup", size.name, startupOurs, startupRaw);
+    const QString loadText = rawText(loadStatement(QStringLiteral("?")));
+    print("startup",
+          medianPairTimes(
+              runs, [] { makeModule(); },
+              [&] {
+                  const std::unique_ptr<Raw> raw = side.openRaw();
+                  RawRows teachers;
+                  raw->fetch(teachersText, {}, &teachers);
+                  raw->fetch(disciplinesText);
+                  raw->fetch(loadText, {teachers.integer(0, 0)});
+              }),
+          side.readsClock());
 
     std::unique_ptr<TDataModule2> module = makeModule();
-    const std::unique_ptr<Raw> rawConnection = openRaw();
+    const std::unique_ptr<Raw> rawConnection = side.openRaw();
     Raw& raw = *rawConnection;
     TADOQuery& teachers = *module->Prepod;
-    const auto [switchOurs, switchRaw] = medianPairMs(
-        Clock::threadCpu, 41, [&] { teachers.next(); },
-        [&] { raw.fetch(rawText(loadStatement(module->PrepodКод->value().toLongLong()))); });
-    report("switch", size.name, switchOurs, switchRaw);
+    print("switch",
+          medianPairTimes(
+              41, [&] { teachers.next(); },
+              [&] { raw.fetch(loadText, {module->PrepodКод->value().toLongLong()}); }),
+          side.readsClock());
 
     QString searchText = kSearchLines.join(QStringLiteral("\r\n"));
     searchText = rawText(searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?")));
-    const auto [searchOurs, searchRaw] = medianPairMs(
-        Clock::threadCpu, runs,
-        [&] {
-            teachers.SQL.setText(kSearchLines);
-            teachers.setParameter(QStringLiteral("pattern"),
-                                  QLatin1Char('%') + kSearchText + QLatin1Char('%'));
-            teachers.open();
-        },
-        [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); });
-    report("search", size.name, searchOurs, searchRaw);
+    print("search",
+          medianPairTimes(
+              runs,
+              [&] {
+                  teachers.SQL.setText(kSearchLines);
+                  teachers.setParameter(QStringLiteral("pattern"),
+                                        QLatin1Char('%') + kSearchText + QLatin1Char('%'));
+                  teachers.open();
+              },
+              [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); }),
+          side.readsClock());
 
     // Raw SQLite makes the same optimistic update the program makes (the changed column, the key
     // and every original value of the row's own table) on the next load row, so that the two do
@@ -137,21 +161,22 @@ void measure(const BenchSize& size, const std::function<std::unique_ptr<Raw>()>&
         "\"Дисциплина\" IS NOT DISTINCT FROM ? AND \"Преподаватель\" IS NOT DISTINCT FROM ? AND "
         "\"Проведено\" IS NOT DISTINCT FROM ?"));
     int conducted = 0;
-    const auto [postOurs, postRaw] = medianPairMs(
-        Clock::wall, runs,
-        [&] {
-            loads.edit();
-            module->TarveloProvedeno->setValue(++conducted);
-            loads.post();
-        },
-        [&] {
-            QVariantList values = {rawConducted + 1, original[0]};
-            values += original;
-            values.append(rawConducted++);
-            if (raw.execute(postText, values) != 1)
-                throw std::runtime_error("the raw update changed no row");
-        });
-    report("post", size.name, postOurs, postRaw);
+    print("post",
+          medianPairTimes(
+              runs,
+              [&] {
+                  loads.edit();
+                  module->TarveloProvedeno->setValue(++conducted);
+                  loads.post();
+              },
+              [&] {
+                  QVariantList values = {rawConducted + 1, original[0]};
+                  values += original;
+                  values.append(rawConducted++);
+                  if (raw.execute(postText, values) != 1)
+                      throw std::runtime_error("the raw update changed no row");
+              }),
+          Clock::wall);
 }
 
 // The row of the teacher with the given key in the teacher list.
@@ -175,17 +200,18 @@ void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 hea
     teachers.moveTo(neighbourRow);
     const qint64 neighbour = module->PrepodКод->value().toLongLong();
     RawSqlite raw(folder + QStringLiteral("/db.mdb"));
-    const auto [ours, rawMs] = medianPairMs(
-        Clock::threadCpu, 5,
+    const QString loadText = loadStatement(QStringLiteral("?"));
+    const PairTimes times = medianPairTimes(
+        5,
         [&] {
             teachers.moveTo(heavyRow);
             teachers.moveTo(neighbourRow);
         },
         [&] {
-            raw.fetch(loadStatement(heavyTeacher));
-            raw.fetch(loadStatement(neighbour));
+            raw.fetch(loadText, {heavyTeacher});
+            raw.fetch(loadText, {neighbour});
         });
-    report("switch", size.name, ours, rawMs);
+    report("switch", size.name, times, Clock::threadCpu, false);
 }
 
 // The benchmark's rows on the server in place of the file's, and a tarvelo.conf that sends the
@@ -207,20 +233,46 @@ void moveToServer(const QString& file, const QString& conninfo, const QString& f
     settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
 }
 
-// Run in a child process so that the figure holds only what start-up itself keeps, and with a
-// teacher key, what moving to that teacher adds.
-int memoryProbe(const QString& folder, const QString& teacher)
+// The resident memory of this process, in MB.
+int residentMb()
 {
-    QDir::setCurrent(folder);
-    std::unique_ptr<TDataModule2> module = makeModule();
-    if (!teacher.isEmpty())
-        module->Prepod->moveTo(teacherRow(*module->Prepod, teacher.toLongLong()));
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             return static_cast<int>(line.mid(6).trimmed().split(' ').front().toLongLong() / 1024);
     return -1;
+}
+
+// Run in a child process as "--memory-probe FOLDER [TEACHER]", so that the figure holds what the
+// program holds once its main window is shown with its rows as at start-up, and with a teacher
+// key, once it has moved to that teacher and shown that teacher's load rows.
+int memoryProbe(int& argc, char** argv)
+{
+    if (argc < 3 || argc > 4)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString teacher = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BoxCatcher dialogs;
+    int exitCode = 1;
+    {
+        TApplication application(argc, argv);
+        try {
+            const ProgramWindows windows(folder);
+            if (!teacher.isEmpty()) {
+                DataModule2->Prepod->moveTo(teacherRow(*DataModule2->Prepod, teacher.toLongLong()));
+                ProgramWindows::settle();
+            }
+            std::printf("%d\n", residentMb());
+            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "bench: %s\n", error.what());
+        }
+    }
+    for (const QString& text : dialogs.texts())
+        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
+    return exitCode;
 }
 
 } // namespace
@@ -237,14 +289,19 @@ int main(int argc, char** argv)
         return liveProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--totals-window-probe") == 0)
         return totalsWindowProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--memory-probe") == 0)
+        return memoryProbe(argc, argv);
     QCoreApplication app(argc, argv);
     BoxCatcher dialogs;
     installErrorDisplaySink(); // the data module's errors become boxes, which fail the run
     const QStringList args = app.arguments();
     try {
-        if (args.size() >= 3 && args[1] == QLatin1String("--memory-probe")) {
-            std::printf("%d\n", memoryProbe(args[2], args.value(3)));
-            return dialogs.texts().isEmpty() ? 0 : 1;
+        const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+        if (runsAt > 0) {
+            QStringList once = args.mid(1);
+            once.remove(runsAt - 1, std::min<qsizetype>(2, once.size() - runsAt + 1));
+            printRepeatedRuns(args.value(runsAt + 1).toInt(), once);
+            return 0;
         }
         QStringList wanted = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
                               QStringLiteral("H")};
@@ -256,7 +313,7 @@ int main(int argc, char** argv)
         if (engineAt > 0) {
             if (engineAt + 2 >= args.size() || args[engineAt + 1] != QLatin1String("postgresql"))
                 throw std::runtime_error(
-                    "usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO]");
+                    "usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO] [--runs N]");
             conninfo = args[engineAt + 2];
             wanted.removeAll(QStringLiteral("H"));
         }
@@ -292,15 +349,16 @@ int main(int argc, char** argv)
             if (heavy) {
                 measureHeavySwitch(size, folder.path(), heavyTeacher);
             } else if (!conninfo.isEmpty()) {
-                measure<RawPostgres>(
-                    size, [&] { return std::make_unique<RawPostgres>(conninfo); },
-                    [](const QString& text) { return PostgresSqlText::translate(text).text; });
+                measure<RawPostgres>(size, {[&] { return std::make_unique<RawPostgres>(conninfo); },
+                                            [](const QString& text) {
+                                                return PostgresSqlText::translate(text).text;
+                                            },
+                                            true});
                 reportRoundTrips(size, makeModule, kSearchLines, kSearchText);
                 measureTotals(size, file, conninfo);
             } else {
-                measure<RawSqlite>(
-                    size, [&] { return std::make_unique<RawSqlite>(file); },
-                    [](const QString& text) { return text; });
+                measure<RawSqlite>(size, {[&] { return std::make_unique<RawSqlite>(file); },
+                                          [](const QString& text) { return text; }, false});
                 std::printf("%s", runChildProbe({QStringLiteral("--gridswitch-probe"),
                                                  folder.path(), size.name})
                                       .constData());
