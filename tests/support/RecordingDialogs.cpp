@@ -14,19 +14,19 @@ RecordingDialogs::~RecordingDialogs()
 
 void RecordingDialogs::error(const QString& caption, const QString& text)
 {
-    boxes.push_back({Kind::Error, caption, text});
+    boxes.push_back({Kind::Error, caption, text, {}});
 }
 
 bool RecordingDialogs::confirm(const QString& caption, const QString& text)
 {
-    boxes.push_back({Kind::Confirm, caption, text});
+    boxes.push_back({Kind::Confirm, caption, text, {}});
     return nextAnswer();
 }
 
 bool RecordingDialogs::ask(const QString& caption, const QString& text, const QString&,
                            const QString&, Escape)
 {
-    boxes.push_back({Kind::Question, caption, text});
+    boxes.push_back({Kind::Question, caption, text, {}});
     return nextAnswer();
 }
 
@@ -56,12 +56,12 @@ bool RecordingDialogs::nextAnswer()
 
 void RecordingDialogs::inform(const QString& caption, const QString& text)
 {
-    boxes.push_back({Kind::Information, caption, text});
+    boxes.push_back({Kind::Information, caption, text, {}});
 }
 
 void RecordingDialogs::fatal(const QString& caption, const QString& text)
 {
-    boxes.push_back({Kind::Fatal, caption, text});
+    boxes.push_back({Kind::Fatal, caption, text, {}});
 }
 
 std::vector<QString> RecordingDialogs::texts() const

@@ -78,14 +78,14 @@ LoadTarget firstShown(const QString& folder)
 {
     const QString conninfo = DatabaseSettings::read(folder).postgresql();
     RawPostgres raw(conninfo);
-    std::vector<std::vector<RawPostgres::Value>> rows;
+    RawRows rows;
     raw.fetch(PostgresSqlText::translate(
                   QStringLiteral("SELECT Код FROM Преподаватель ORDER BY ФИО COLLATE RUSSIAN, Код"))
                   .text,
               {}, &rows);
-    if (rows.empty())
+    if (rows.size() == 0)
         throw std::runtime_error("the benchmark database has no teacher");
-    return {std::get<long long>(rows.front().front()), LoadPeriodChoice::remembered()};
+    return {rows.integer(0, 0), LoadPeriodChoice::remembered()};
 }
 
 void measureFanout(const BenchSize& size, const QString& folder, const FeedFigures& alone)

@@ -17,12 +17,6 @@ QString periodCondition(const LoadPeriod& period)
     return condition;
 }
 
-qint64 number(const RawSqlite::Value& value)
-{
-    const auto* n = std::get_if<long long>(&value);
-    return n ? *n : -1;
-}
-
 } // namespace
 
 QString loadRowsStatement(const LoadTarget& target)
@@ -55,10 +49,9 @@ LoadRowWriter::LoadRowWriter(const QString& folder)
         m_file->execute(QStringLiteral("PRAGMA synchronous=OFF"), {});
 }
 
-std::vector<std::vector<RawSqlite::Value>> LoadRowWriter::change(const QString& sql,
-                                                                 const QVariantList& values)
+RawRows LoadRowWriter::change(const QString& sql, const QVariantList& values)
 {
-    std::vector<std::vector<RawSqlite::Value>> rows;
+    RawRows rows;
     if (m_file)
         m_file->fetch(sql, values, &rows);
     else
@@ -74,7 +67,7 @@ qint64 LoadRowWriter::insert(const LoadTarget& target)
         {target.period.year.value_or(2024), target.period.semester.value_or(1), target.teacher});
     if (rows.size() != 1)
         throw std::runtime_error("the raw insert of a load row did not return its key");
-    return number(rows.front().front());
+    return rows.integerOr(0, 0, -1);
 }
 
 void LoadRowWriter::setConducted(qint64 key, int conducted)
@@ -98,14 +91,14 @@ std::vector<std::pair<qint64, qint64>> LoadRowWriter::storedRows(const LoadTarge
 {
     const QString sql = QStringLiteral("SELECT Код, Проведено FROM Тарвело WHERE Преподаватель=?")
                         + periodCondition(target.period) + QStringLiteral(" ORDER BY Код");
-    std::vector<std::vector<RawSqlite::Value>> rows;
+    RawRows rows;
     if (m_file)
         m_file->fetch(sql, loadRowsValues(target), &rows);
     else
         m_server->fetch(PostgresSqlText::translate(sql).text, loadRowsValues(target), &rows);
     std::vector<std::pair<qint64, qint64>> stored;
-    for (const auto& row : rows)
-        stored.emplace_back(number(row[0]), number(row[1]));
+    for (size_t row = 0; row < rows.size(); ++row)
+        stored.emplace_back(rows.integerOr(row, 0, -1), rows.integerOr(row, 1, -1));
     return stored;
 }
 
@@ -113,7 +106,7 @@ std::optional<qint64> LoadRowWriter::serverBackendPid()
 {
     if (!m_server)
         return std::nullopt;
-    std::vector<std::vector<RawSqlite::Value>> rows;
+    RawRows rows;
     m_server->fetch(QStringLiteral("SELECT pg_backend_pid()"), {}, &rows);
-    return number(rows.front().front());
+    return rows.integerOr(0, 0, -1);
 }

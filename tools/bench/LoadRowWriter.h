@@ -34,8 +34,7 @@ public:
 
 private:
     // Runs `sql` ("?" parameters) and returns what it fetched.
-    std::vector<std::vector<RawSqlite::Value>> change(const QString& sql,
-                                                      const QVariantList& values);
+    RawRows change(const QString& sql, const QVariantList& values);
 
     std::unique_ptr<RawSqlite> m_file;
     std::unique_ptr<RawPostgres> m_server;

@@ -20,12 +20,12 @@ public:
 
 namespace {
 
-std::set<qint64> firstColumn(const std::vector<std::vector<RawSqlite::Value>>& rows)
+std::set<qint64> firstColumn(const RawRows& rows)
 {
     std::set<qint64> keys;
-    for (const auto& row : rows)
-        if (const auto* key = std::get_if<long long>(&row.front()))
-            keys.insert(*key);
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows.kind(row, 0) == RawRows::Kind::integer)
+            keys.insert(rows.integer(row, 0));
     return keys;
 }
 
@@ -43,7 +43,7 @@ public:
     }
     std::set<qint64> keys(const LoadTarget& target) override
     {
-        std::vector<std::vector<RawSqlite::Value>> rows;
+        RawRows rows;
         m_raw.fetch(loadRowsStatement(target), loadRowsValues(target), &rows);
         return firstColumn(rows);
     }
@@ -51,9 +51,9 @@ public:
 private:
     long long version()
     {
-        std::vector<std::vector<RawSqlite::Value>> rows;
+        RawRows rows;
         m_raw.fetch(QStringLiteral("PRAGMA data_version"), {}, &rows);
-        return std::get<long long>(rows.front().front());
+        return rows.integer(0, 0);
     }
 
     RawSqlite m_raw;

@@ -30,6 +30,11 @@ public:
     {
         return static_cast<long long>(m_values[cell(row, column)]);
     }
+    // The integer there, or `otherwise` when the value is of another kind.
+    long long integerOr(size_t row, int column, long long otherwise) const
+    {
+        return kind(row, column) == Kind::integer ? integer(row, column) : otherwise;
+    }
     double real(size_t row, int column) const;
     std::string_view text(size_t row, int column) const;
 
