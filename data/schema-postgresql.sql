@@ -27,10 +27,11 @@ CREATE TABLE Тарвело (
 CREATE INDEX Тарвело_Преподаватель ON Тарвело(Преподаватель);
 -- Deleting a discipline checks its load rows without reading the whole table.
 CREATE INDEX Тарвело_Дисциплина ON Тарвело(Дисциплина);
--- The totals: every column they read, in the order they group by, so the sums come from the
--- index alone, without a sort; the year filter is read from it too.
+-- The totals: every column they read, grouped by discipline and teacher, so the sums come from
+-- the index alone, without a sort; the year filter is read from it too. Led by the discipline,
+-- so that a teacher's load rows are still found through Тарвело_Преподаватель, in their order.
 CREATE INDEX IF NOT EXISTS Тарвело_Сводка
-    ON Тарвело(Преподаватель, Дисциплина, Год, Семестр, Проведено);
+    ON Тарвело(Дисциплина, Преподаватель, Год, Семестр, Проведено);
 -- The years that the load rows carry, one look each.
 CREATE INDEX IF NOT EXISTS Тарвело_Год ON Тарвело(Год);
 

@@ -48,8 +48,9 @@ public:
     // Reads of the whole database as one moment's state, on a connection of the snapshot's own.
     virtual std::unique_ptr<EngineSnapshot> snapshot() = 0;
     // Others' changes. Whether the engine tells of them by itself (a server whose tables lack the
-    // triggers that report changes does not: its changes show when read again).
-    virtual bool followsOthersChanges() const = 0;
+    // triggers that report changes does not: its changes show when read again). A server's
+    // session not yet set up is set up to tell.
+    virtual bool followsOthersChanges() = 0;
     // Starts telling `listener` of other connections' changes while the event loop runs; an
     // empty listener stops it.
     virtual void setOthersChangeListener(OthersChangeListener listener) = 0;

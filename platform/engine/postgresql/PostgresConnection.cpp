@@ -126,6 +126,14 @@ pg_conn* PostgresConnection::live()
     return m_conn.get();
 }
 
+bool PostgresConnection::tablesAnnounceChanges()
+{
+    // The answer comes with the session's set-up, which also starts the listening.
+    if (!m_setUp)
+        handle();
+    return m_tablesAnnounce;
+}
+
 pg_conn* PostgresConnection::handle()
 {
     pg_conn* conn = live();

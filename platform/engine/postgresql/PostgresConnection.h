@@ -71,12 +71,12 @@ public:
     // as the connection lives.
     PostgresCatalog& catalog() { return m_catalog; }
 
-    // Others' changes as the tables' triggers announce them; the connection listens from the
-    // moment it is made.
+    // Others' changes as the tables' triggers announce them; the connection listens from its
+    // session's set-up on.
     PostgresNotifications& notifications() { return m_notifications; }
-    // Whether the database's tables announce their changes (asked when the connection was
-    // made; false until then).
-    bool tablesAnnounceChanges() const { return m_tablesAnnounce; }
+    // Whether the database's tables announce their changes, asked in the session's set-up (which
+    // is made now when nothing has been sent yet).
+    bool tablesAnnounceChanges();
 
 private:
     struct Finisher {

@@ -33,7 +33,7 @@ public:
     // A snapshot on a connection of its own to the same database.
     std::unique_ptr<EngineSnapshot> snapshot() override;
     // Changes show by themselves when the tables' triggers announce them.
-    bool followsOthersChanges() const override { return m_connection.tablesAnnounceChanges(); }
+    bool followsOthersChanges() override { return m_connection.tablesAnnounceChanges(); }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
     QString location() const override;

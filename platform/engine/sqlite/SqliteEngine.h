@@ -46,7 +46,7 @@ public:
     EEngineError referencedRowError(const EEngineError& error, const QString& table) override;
     std::unique_ptr<EngineSnapshot> snapshot() override;
     // Another program's commit shows in the file's data_version (see SqliteChangeFeed).
-    bool followsOthersChanges() const override { return true; }
+    bool followsOthersChanges() override { return true; }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
     QString location() const override;
