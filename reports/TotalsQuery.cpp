@@ -60,12 +60,12 @@ QString statement()
     // The load rows are summed per teacher and discipline first, so a discipline's hours are
     // looked up once per pair instead of once per row; the index Тарвело_Сводка holds every
     // column read here, grouped by discipline and teacher (the grouping's terms in another
-    // order), so SQLite reads it once, without a sort and without the table. Only the teachers found are joined in; a row without a discipline
-    // (none set, or a key that names none) counts with 0 hours. The server takes the same
-    // text: the casts keep its sums in 64 bits (a wider sum fails there) and tell it the type of
-    // a parameter bound as NULL. The last column tells a product of hours and rows beyond 64 bits,
-    // which SQLite would not refuse by itself. Names sort in Russian order on both engines, and a
-    // teacher without a name comes first on both.
+    // order), so SQLite reads it once, without a sort and without the table. Only the teachers
+    // found are joined in; a row without a discipline (none set, or a key that names none) counts
+    // with 0 hours. The server takes the same text: the casts keep its sums in 64 bits (a wider sum
+    // fails there) and tell it the type of a parameter bound as NULL. The last column tells a
+    // product of hours and rows beyond 64 bits, which SQLite would not refuse by itself. Names sort
+    // in Russian order on both engines, and a teacher without a name comes first on both.
     return QStringLiteral(
         "SELECT Преподаватель.Код, Преподаватель.ФИО,\n"
         "       CAST(sum(n.Строк) AS BIGINT),\n"
