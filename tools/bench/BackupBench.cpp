@@ -5,13 +5,11 @@
 #include "ChildProbe.h"
 #include "CopyOfDatabase.h"
 #include "DailyBackup.h"
-#include "EngineChoice.h"
+#include "ProgramWindows.h"
 #include "TADOConnection.h"
 #include "TApplication.h"
 #include "Timing.h"
 #include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -132,14 +130,8 @@ int startupProbe(int& argc, char** argv)
     int exitCode = 1;
     {
         TApplication application(argc, argv);
-        QDir::setCurrent(folder);
-        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            Application->CreateForm(Form1, QStringLiteral("Form1"));
-            Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
-            Application->CreateForm(Form3, QStringLiteral("Form3"));
+            const ProgramWindows windows(folder);
             // As the main program starts the day's backup.
             const BackupAfterShow backup(Form1);
             const PaintCount painted(Form1);
@@ -156,9 +148,6 @@ int startupProbe(int& argc, char** argv)
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
-        Form1 = nullptr;
-        Form3 = nullptr;
-        DataModule2 = nullptr;
     }
     for (const QString& text : dialogs.texts())
         std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));

@@ -247,7 +247,8 @@ int gridSwitchProbe(int& argc, char** argv)
     {
         TApplication application(argc, argv);
         try {
-            const ProgramWindows windows(folder);
+            ProgramWindows windows(folder);
+            windows.show();
             Form1->DBGrid2->setFocus();
             RawSqlite raw(folder + QStringLiteral("/db.mdb"));
             FloorWindow floor(raw, *Form1);

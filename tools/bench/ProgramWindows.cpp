@@ -26,6 +26,10 @@ ProgramWindows::ProgramWindows(const QString& folder)
     Application->CreateForm(Form1, QStringLiteral("Form1"));
     Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
     Application->CreateForm(Form3, QStringLiteral("Form3"));
+}
+
+void ProgramWindows::show()
+{
     Form1->show();
     settle();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The program's windows as its start-up makes them, for a probe that runs in a process of its
 // own: in the running TApplication, Form1, DataModule2 and Form3 in that order, on the database
-// that `folder`'s tarvelo.conf names (its db.mdb without one), then Form1 shown (offscreen) and
-// its events handled until it has been painted with its rows. The forms belong to the
-// application; while this object lives, Form1, DataModule2 and Form3 point at them.
+// that `folder`'s tarvelo.conf names (its db.mdb without one). `show` shows Form1 (offscreen) and
+// handles its events until it has been painted with its rows; a probe that times the showing
+// shows Form1 itself. The forms belong to the application; while this object lives, Form1,
+// DataModule2 and Form3 point at them.
 
 #include <QString>
 
@@ -13,6 +14,8 @@ public:
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    void show();
 
     // Handles the window's events for a while, so that what a change left for later (a paint, a
     // header's delayed layout) is done.

@@ -259,7 +259,8 @@ int memoryProbe(int& argc, char** argv)
     {
         TApplication application(argc, argv);
         try {
-            const ProgramWindows windows(folder);
+            ProgramWindows windows(folder);
+            windows.show();
             if (!teacher.isEmpty()) {
                 DataModule2->Prepod->moveTo(teacherRow(*DataModule2->Prepod, teacher.toLongLong()));
                 ProgramWindows::settle();
