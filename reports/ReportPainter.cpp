@@ -10,8 +10,8 @@ const QColor kOverrunColor(0xb0, 0, 0);
 } // namespace
 
 ReportPainter::ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
-                             const ReportLayout& layout, QPainter& painter)
-    : m_table(table), m_letterhead(letterhead), m_layout(layout), m_painter(painter)
+                             const ReportLayout& layout, TableTexts& texts, QPainter& painter)
+    : m_table(table), m_letterhead(letterhead), m_layout(layout), m_texts(texts), m_painter(painter)
 {}
 
 void ReportPainter::drawPage(int page)
@@ -72,12 +72,10 @@ qreal ReportPainter::drawHeadingRow(qreal top)
 
 void ReportPainter::drawRow(const ReportRow& row, bool bold, qreal top)
 {
-    const QFont& font = bold ? m_layout.fonts().bold : m_layout.fonts().body;
-    m_painter.setFont(font);
+    ShapedTexts& texts = m_texts.of(bold);
     m_painter.setPen(row.marked ? kOverrunColor : QColor(Qt::black));
-    const QFontMetricsF metrics(font, m_painter.device());
     const qreal padding = m_layout.padding();
-    const qreal baseline = top + padding + metrics.ascent();
+    const qreal baseline = top + padding + texts.ascent();
     for (int column = 0; column < m_layout.columnCount() && column < row.cells.size(); ++column) {
         const QString& cell = row.cells[column];
         if (cell.isEmpty())
@@ -85,30 +83,31 @@ void ReportPainter::drawRow(const ReportRow& row, bool bold, qreal top)
         const qreal left = m_layout.columnLeft(column) + padding;
         const qreal room = m_layout.columnWidth(column) - 2 * padding;
         if (size_t(column) < m_table.numeric.size() && m_table.numeric[size_t(column)]) {
-            m_painter.drawText(QPointF(left + room - metrics.horizontalAdvance(cell), baseline),
-                               cell);
-        } else if (column == m_layout.shortenedColumn()) {
-            m_painter.drawText(QPointF(left, baseline),
-                               metrics.elidedText(cell, Qt::ElideRight, room));
+            texts.draw(m_painter, QPointF(left + room - texts.width(cell), baseline), cell);
+        } else if (column == m_layout.shortenedColumn() && texts.width(cell) > room) {
+            const QFontMetricsF metrics(texts.font(), m_painter.device());
+            texts.draw(m_painter, QPointF(left, baseline),
+                       metrics.elidedText(cell, Qt::ElideRight, room));
         } else {
-            m_painter.drawText(QPointF(left, baseline), cell);
+            texts.draw(m_painter, QPointF(left, baseline), cell);
         }
     }
 }
 
-// The borders of the page's part of the table: one line under each row and one down each
-// column edge.
+// The borders of the page's part of the table, drawn as one path: one line under each row and
+// one down each column edge.
 void ReportPainter::drawGrid(qreal top, qreal bottom)
 {
     m_painter.setPen(QPen(Qt::black, m_layout.lineWidth()));
     const qreal right = m_layout.tableWidth();
-    m_painter.drawLine(QLineF(0, top, right, top));
+    QList<QLineF> lines = {QLineF(0, top, right, top)};
     for (qreal y = top + m_layout.headingRowHeight(); y < bottom + 1; y += m_layout.rowHeight())
-        m_painter.drawLine(QLineF(0, y, right, y));
+        lines.append(QLineF(0, y, right, y));
     for (int column = 0; column <= m_layout.columnCount(); ++column) {
         const qreal x = column < m_layout.columnCount() ? m_layout.columnLeft(column) : right;
-        m_painter.drawLine(QLineF(x, top, x, bottom));
+        lines.append(QLineF(x, top, x, bottom));
     }
+    m_painter.drawLines(lines);
 }
 
 void ReportPainter::drawSignatures()

@@ -7,14 +7,16 @@
 #include "ReportLayout.h"
 #include "ReportLetterhead.h"
 #include "ReportTable.h"
+#include "ShapedTexts.h"
 
 class QPainter;
 
 class ReportPainter {
 public:
-    // Keeps references to all four; the painter is active on the device the layout measured.
+    // Keeps references to all five; the painter is active on the device the layout measured,
+    // the one `texts` were made for.
     ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
-                  const ReportLayout& layout, QPainter& painter);
+                  const ReportLayout& layout, TableTexts& texts, QPainter& painter);
 
     void drawPage(int page);
 
@@ -29,5 +31,6 @@ private:
     const ReportTable& m_table;
     const ReportLetterhead& m_letterhead;
     const ReportLayout& m_layout;
+    TableTexts& m_texts;
     QPainter& m_painter;
 };

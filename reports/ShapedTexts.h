@@ -1,0 +1,53 @@
+#pragma once
+// Texts of one font laid out into glyphs once for one paint device, then measured and drawn from
+// those glyphs: a report's numbers and marks repeat on every page, and laying a text out again
+// for each cell would cost more than all the rest of a page. The most recently used texts are
+// kept, a bounded number of them, so a report of any length holds the same memory.
+
+#include <QCache>
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QString>
+
+class QPaintDevice;
+class QPainter;
+class QPointF;
+
+class ShapedTexts {
+public:
+    // The device must outlive this; its resolution decides the glyphs' size.
+    ShapedTexts(const QFont& font, const QPaintDevice& device);
+
+    const QFont& font() const { return m_font; }
+    // The distance from a line's top to its baseline.
+    qreal ascent() const { return m_ascent; }
+    // The text's advance, as QFontMetricsF::horizontalAdvance gives it.
+    qreal width(const QString& text);
+    // Draws the text with its baseline starting at `baseline`, in the painter's pen.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+
+private:
+    struct Shaped {
+        QList<QGlyphRun> runs; // one for each font the text needs, glyphs at baseline 0
+        qreal width = 0;
+    };
+    const Shaped& shaped(const QString& text);
+
+    QFont m_font;
+    const QPaintDevice& m_device;
+    qreal m_ascent = 0;
+    QCache<QString, Shaped> m_shaped;
+};
+
+// The two fonts of a report's table: the rows in the body font, the headings and the totals in
+// bold.
+struct TableTexts {
+    TableTexts(const QFont& body, const QFont& bold, const QPaintDevice& device)
+        : body(body, device), bold(bold, device)
+    {}
+    ShapedTexts& of(bool isBold) { return isBold ? bold : body; }
+
+    ShapedTexts body;
+    ShapedTexts bold;
+};
