@@ -83,15 +83,16 @@ void ReportPainter::drawRow(const ReportRow& row, bool bold, qreal top)
         const qreal left = m_layout.columnLeft(column) + padding;
         const qreal room = m_layout.columnWidth(column) - 2 * padding;
         if (size_t(column) < m_table.numeric.size() && m_table.numeric[size_t(column)]) {
-            texts.draw(m_painter, QPointF(left + room - texts.width(cell), baseline), cell);
+            texts.addTo(m_rowGlyphs, QPointF(left + room - texts.width(cell), baseline), cell);
         } else if (column == m_layout.shortenedColumn() && texts.width(cell) > room) {
             const QFontMetricsF metrics(texts.font(), m_painter.device());
-            texts.draw(m_painter, QPointF(left, baseline),
-                       metrics.elidedText(cell, Qt::ElideRight, room));
+            texts.addTo(m_rowGlyphs, QPointF(left, baseline),
+                        metrics.elidedText(cell, Qt::ElideRight, room));
         } else {
-            texts.draw(m_painter, QPointF(left, baseline), cell);
+            texts.addTo(m_rowGlyphs, QPointF(left, baseline), cell);
         }
     }
+    m_rowGlyphs.drawAndClear(m_painter);
 }
 
 // The borders of the page's part of the table, drawn as one path: one line under each row and

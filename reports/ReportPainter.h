@@ -4,6 +4,7 @@
 // with the numbers aligned right, overrun rows in red and the totals row in bold, the signature
 // lines after the table, and at the foot the day printed and "Страница N из M".
 
+#include "GlyphBatch.h"
 #include "ReportLayout.h"
 #include "ReportLetterhead.h"
 #include "ReportTable.h"
@@ -33,4 +34,5 @@ private:
     const ReportLayout& m_layout;
     TableTexts& m_texts;
     QPainter& m_painter;
+    GlyphBatch m_rowGlyphs;
 };

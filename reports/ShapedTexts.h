@@ -3,15 +3,21 @@
 // those glyphs: a report's numbers and marks repeat on every page, and laying a text out again
 // for each cell would cost more than all the rest of a page. The most recently used texts are
 // kept, a bounded number of them, so a report of any length holds the same memory.
+//
+// A text of Russian letters, digits, blanks and plain punctuation (the names and numbers that
+// fill a report) takes its glyphs from the font's character map and its advances with the font's
+// kerning, which for these characters is what the full text layout gives at a fraction of its
+// cost; any other text, or one with a character the font lacks, goes through QTextLayout.
 
 #include <QCache>
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QRawFont>
 #include <QString>
 
+class GlyphBatch;
 class QPaintDevice;
-class QPainter;
 class QPointF;
 
 class ShapedTexts {
@@ -24,8 +30,10 @@ public:
     qreal ascent() const { return m_ascent; }
     // The text's advance, as QFontMetricsF::horizontalAdvance gives it.
     qreal width(const QString& text);
-    // Draws the text with its baseline starting at `baseline`, in the painter's pen.
-    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+    // The text's glyphs standing on baseline 0 from x 0, one run for each font it needs.
+    const QList<QGlyphRun>& glyphs(const QString& text);
+    // Adds the text's glyphs to `batch`, its baseline starting at `baseline`.
+    void addTo(GlyphBatch& batch, const QPointF& baseline, const QString& text);
 
 private:
     struct Shaped {
@@ -33,9 +41,12 @@ private:
         qreal width = 0;
     };
     const Shaped& shaped(const QString& text);
+    bool fromCharacterMap(const QString& text, Shaped& shaped) const;
+    void fromTextLayout(const QString& text, Shaped& shaped) const;
 
     QFont m_font;
     const QPaintDevice& m_device;
+    QRawFont m_rawFont;
     qreal m_ascent = 0;
     QCache<QString, Shaped> m_shaped;
 };
