@@ -21,7 +21,7 @@ namespace ReportDocument {
 void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedPaintDevice& device)
 {
     const ReportFonts fonts;
-    TableTexts texts(fonts.body, fonts.bold, device);
+    ReportTexts texts(fonts.body, fonts.bold, fonts.title, device);
     const ReportLayout layout(table, letterhead, fonts, texts, device);
     QPainter painter;
     if (!painter.begin(&device))

@@ -57,7 +57,7 @@ ReportFonts::ReportFonts() : body(QString::fromLatin1(kFontFamily)), bold(body),
 }
 
 ReportLayout::ReportLayout(const ReportTable& table, const ReportLetterhead& letterhead,
-                           const ReportFonts& fonts, TableTexts& texts, QPagedPaintDevice& device)
+                           const ReportFonts& fonts, ReportTexts& texts, QPagedPaintDevice& device)
     : m_fonts(fonts)
 {
     const qreal pointsToDevice = device.logicalDpiX() / 72.0;
@@ -74,7 +74,7 @@ ReportLayout::ReportLayout(const ReportTable& table, const ReportLetterhead& let
     placeRows(table, letterhead, device);
 }
 
-std::vector<qreal> ReportLayout::naturalWidths(const ReportTable& table, TableTexts& texts,
+std::vector<qreal> ReportLayout::naturalWidths(const ReportTable& table, ReportTexts& texts,
                                                const QPagedPaintDevice& device) const
 {
     const QFontMetricsF bold(m_fonts.bold, &device);

@@ -29,7 +29,7 @@ public:
     // May turn `device` to landscape; the device is not painted on. The cells are measured in
     // `texts`, made for `fonts` on this device.
     ReportLayout(const ReportTable& table, const ReportLetterhead& letterhead,
-                 const ReportFonts& fonts, TableTexts& texts, QPagedPaintDevice& device);
+                 const ReportFonts& fonts, ReportTexts& texts, QPagedPaintDevice& device);
 
     const ReportFonts& fonts() const { return m_fonts; }
     // The page's printable area, its top left corner at (0, 0).
@@ -61,7 +61,7 @@ public:
     qreal signaturesTop() const;
 
 private:
-    std::vector<qreal> naturalWidths(const ReportTable& table, TableTexts& texts,
+    std::vector<qreal> naturalWidths(const ReportTable& table, ReportTexts& texts,
                                      const QPagedPaintDevice& device) const;
     void placeColumns(std::vector<qreal> widths, int textColumn);
     void placeRows(const ReportTable& table, const ReportLetterhead& letterhead,

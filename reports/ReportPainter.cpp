@@ -10,8 +10,11 @@ const QColor kOverrunColor(0xb0, 0, 0);
 } // namespace
 
 ReportPainter::ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
-                             const ReportLayout& layout, TableTexts& texts, QPainter& painter)
-    : m_table(table), m_letterhead(letterhead), m_layout(layout), m_texts(texts), m_painter(painter)
+                             const ReportLayout& layout, ReportTexts& texts, QPainter& painter)
+    : m_table(table), m_letterhead(letterhead), m_layout(layout), m_texts(texts),
+      m_painter(painter), m_headerLines(headerLines()),
+      m_printed(QStringLiteral("Напечатано %1")
+                    .arg(letterhead.printed.toString(QStringLiteral("dd.MM.yyyy"))))
 {}
 
 void ReportPainter::drawPage(int page)
@@ -34,23 +37,30 @@ void ReportPainter::drawPage(int page)
     drawFooter(page);
 }
 
-void ReportPainter::drawHeader()
+std::vector<ReportPainter::HeaderLine> ReportPainter::headerLines()
 {
-    const qreal width = m_layout.page().width();
+    std::vector<HeaderLine> lines;
     qreal top = 0;
-    const auto line = [&](const QFont& font, const QString& text) {
-        m_painter.setFont(font);
-        const QFontMetricsF metrics(font, m_painter.device());
-        m_painter.drawText(QPointF(0, top + metrics.ascent()),
-                           metrics.elidedText(text, Qt::ElideRight, width));
+    const auto line = [&](ShapedTexts& texts, const QString& text) {
+        const QFontMetricsF metrics(texts.font(), m_painter.device());
+        lines.push_back({&texts, metrics.elidedText(text, Qt::ElideRight, m_layout.page().width()),
+                         top + texts.ascent()});
         top += metrics.lineSpacing();
     };
-    m_painter.setPen(Qt::black);
     if (!m_letterhead.department.isEmpty())
-        line(m_layout.fonts().bold, m_letterhead.department);
-    line(m_layout.fonts().title, m_table.title);
+        line(m_texts.bold, m_letterhead.department);
+    line(m_texts.title, m_table.title);
     for (const QString& heading : m_table.headings)
-        line(m_layout.fonts().body, heading);
+        line(m_texts.body, heading);
+    return lines;
+}
+
+void ReportPainter::drawHeader()
+{
+    m_painter.setPen(Qt::black);
+    for (const HeaderLine& line : m_headerLines)
+        line.texts->addTo(m_glyphs, QPointF(0, line.baseline), line.text);
+    m_glyphs.drawAndClear(m_painter);
 }
 
 qreal ReportPainter::drawHeadingRow(qreal top)
@@ -83,16 +93,16 @@ void ReportPainter::drawRow(const ReportRow& row, bool bold, qreal top)
         const qreal left = m_layout.columnLeft(column) + padding;
         const qreal room = m_layout.columnWidth(column) - 2 * padding;
         if (size_t(column) < m_table.numeric.size() && m_table.numeric[size_t(column)]) {
-            texts.addTo(m_rowGlyphs, QPointF(left + room - texts.width(cell), baseline), cell);
+            texts.addTo(m_glyphs, QPointF(left + room - texts.width(cell), baseline), cell);
         } else if (column == m_layout.shortenedColumn() && texts.width(cell) > room) {
             const QFontMetricsF metrics(texts.font(), m_painter.device());
-            texts.addTo(m_rowGlyphs, QPointF(left, baseline),
+            texts.addTo(m_glyphs, QPointF(left, baseline),
                         metrics.elidedText(cell, Qt::ElideRight, room));
         } else {
-            texts.addTo(m_rowGlyphs, QPointF(left, baseline), cell);
+            texts.addTo(m_glyphs, QPointF(left, baseline), cell);
         }
     }
-    m_rowGlyphs.drawAndClear(m_painter);
+    m_glyphs.drawAndClear(m_painter);
 }
 
 // The borders of the page's part of the table, drawn as one path: one line under each row and
@@ -130,16 +140,12 @@ void ReportPainter::drawSignatures()
 
 void ReportPainter::drawFooter(int page)
 {
-    const QFont& font = m_layout.fonts().body;
-    m_painter.setFont(font);
+    ShapedTexts& texts = m_texts.body;
     m_painter.setPen(Qt::black);
-    const QFontMetricsF metrics(font, m_painter.device());
-    const qreal baseline = m_layout.footerTop() + metrics.ascent();
-    m_painter.drawText(QPointF(0, baseline),
-                       QStringLiteral("Напечатано %1")
-                           .arg(m_letterhead.printed.toString(QStringLiteral("dd.MM.yyyy"))));
+    const qreal baseline = m_layout.footerTop() + texts.ascent();
+    texts.addTo(m_glyphs, QPointF(0, baseline), m_printed);
     const QString number =
         QStringLiteral("Страница %1 из %2").arg(page + 1).arg(m_layout.pageCount());
-    m_painter.drawText(
-        QPointF(m_layout.page().width() - metrics.horizontalAdvance(number), baseline), number);
+    texts.addTo(m_glyphs, QPointF(m_layout.page().width() - texts.width(number), baseline), number);
+    m_glyphs.drawAndClear(m_painter);
 }

@@ -10,6 +10,9 @@
 #include "ReportTable.h"
 #include "ShapedTexts.h"
 
+#include <QString>
+#include <vector>
+
 class QPainter;
 
 class ReportPainter {
@@ -17,11 +20,18 @@ public:
     // Keeps references to all five; the painter is active on the device the layout measured,
     // the one `texts` were made for.
     ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
-                  const ReportLayout& layout, TableTexts& texts, QPainter& painter);
+                  const ReportLayout& layout, ReportTexts& texts, QPainter& painter);
 
     void drawPage(int page);
 
 private:
+    // A line above the table, the same on every page.
+    struct HeaderLine {
+        ShapedTexts* texts;
+        QString text; // shortened to the page's width
+        qreal baseline;
+    };
+    std::vector<HeaderLine> headerLines();
     void drawHeader();
     qreal drawHeadingRow(qreal top);
     void drawRow(const ReportRow& row, bool bold, qreal top);
@@ -32,7 +42,9 @@ private:
     const ReportTable& m_table;
     const ReportLetterhead& m_letterhead;
     const ReportLayout& m_layout;
-    TableTexts& m_texts;
+    ReportTexts& m_texts;
     QPainter& m_painter;
-    GlyphBatch m_rowGlyphs;
+    GlyphBatch m_glyphs;
+    const std::vector<HeaderLine> m_headerLines;
+    const QString m_printed;
 };

@@ -51,14 +51,16 @@ private:
     QCache<QString, Shaped> m_shaped;
 };
 
-// The two fonts of a report's table: the rows in the body font, the headings and the totals in
-// bold.
-struct TableTexts {
-    TableTexts(const QFont& body, const QFont& bold, const QPaintDevice& device)
-        : body(body, device), bold(bold, device)
+// A report's three fonts: the rows and the lines under the title in the body font, the
+// department and the totals in bold, the title in its own.
+struct ReportTexts {
+    ReportTexts(const QFont& body, const QFont& bold, const QFont& title,
+                const QPaintDevice& device)
+        : body(body, device), bold(bold, device), title(title, device)
     {}
     ShapedTexts& of(bool isBold) { return isBold ? bold : body; }
 
     ShapedTexts body;
     ShapedTexts bold;
+    ShapedTexts title;
 };
