@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include "PdfHeap.h"
 #include "ReportError.h"
 #include "ReportFile.h"
 #include "ReportLayout.h"
@@ -20,6 +21,7 @@ namespace ReportDocument {
 
 void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedPaintDevice& device)
 {
+    PdfHeap::keepLargeBlocks();
     const ReportFonts fonts;
     ReportTexts texts(fonts.body, fonts.bold, fonts.title, device);
     const ReportLayout layout(table, letterhead, fonts, texts, device);
