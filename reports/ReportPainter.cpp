@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+#include <cmath>
 
 namespace {
 
@@ -12,7 +14,7 @@ const QColor kOverrunColor(0xb0, 0, 0);
 ReportPainter::ReportPainter(const ReportTable& table, const ReportLetterhead& letterhead,
                              const ReportLayout& layout, ReportTexts& texts, QPainter& painter)
     : m_table(table), m_letterhead(letterhead), m_layout(layout), m_texts(texts),
-      m_painter(painter), m_headerLines(headerLines()),
+      m_painter(painter), m_headerLines(headerLines()), m_headingLines(headingLines()),
       m_printed(QStringLiteral("Напечатано %1")
                     .arg(letterhead.printed.toString(QStringLiteral("dd.MM.yyyy"))))
 {}
@@ -63,20 +65,49 @@ void ReportPainter::drawHeader()
     m_glyphs.drawAndClear(m_painter);
 }
 
-qreal ReportPainter::drawHeadingRow(qreal top)
+// Each heading wrapped between words within its column, as QPainter::drawText wraps a text in
+// a rectangle: lines on whole device pixels, the numbers' headings aligned right.
+std::vector<ReportPainter::HeadingLine> ReportPainter::headingLines()
 {
-    m_painter.setFont(m_layout.fonts().bold);
-    m_painter.setPen(Qt::black);
+    std::vector<HeadingLine> lines;
+    const QFont& font = m_texts.bold.font();
+    const qreal leading = QFontMetricsF(font, m_painter.device()).leading();
     const qreal padding = m_layout.padding();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
     for (int column = 0; column < m_layout.columnCount(); ++column) {
+        const QString heading = m_table.columns.value(column);
         const bool numeric =
             size_t(column) < m_table.numeric.size() && m_table.numeric[size_t(column)];
-        const QRectF cell(m_layout.columnLeft(column) + padding, top + padding,
-                          m_layout.columnWidth(column) - 2 * padding,
-                          m_layout.headingRowHeight() - 2 * padding);
-        m_painter.drawText(cell, Qt::TextWordWrap | (numeric ? Qt::AlignRight : Qt::AlignLeft),
-                           m_table.columns.value(column));
+        const qreal room = m_layout.columnWidth(column) - 2 * padding;
+        QTextLayout layout(heading, font, m_painter.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = -leading;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+        }
+        layout.endLayout();
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            const QTextLine line = layout.lineAt(index);
+            const qreal left = numeric ? room - line.horizontalAdvance() : 0;
+            lines.push_back({heading.mid(line.textStart(), line.textLength()).trimmed(),
+                             QPointF(m_layout.columnLeft(column) + padding + left,
+                                     padding + line.y() + line.ascent())});
+        }
     }
+    return lines;
+}
+
+qreal ReportPainter::drawHeadingRow(qreal top)
+{
+    m_painter.setPen(Qt::black);
+    for (const HeadingLine& line : m_headingLines)
+        m_texts.bold.addTo(m_glyphs, line.baseline + QPointF(0, top), line.text);
+    m_glyphs.drawAndClear(m_painter);
     return top + m_layout.headingRowHeight();
 }
 

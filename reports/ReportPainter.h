@@ -10,6 +10,7 @@
 #include "ReportTable.h"
 #include "ShapedTexts.h"
 
+#include <QPointF>
 #include <QString>
 #include <vector>
 
@@ -32,6 +33,13 @@ private:
         qreal baseline;
     };
     std::vector<HeaderLine> headerLines();
+    // A line of a column heading, the same on every page; its baseline from the heading row's
+    // top.
+    struct HeadingLine {
+        QString text;
+        QPointF baseline;
+    };
+    std::vector<HeadingLine> headingLines();
     void drawHeader();
     qreal drawHeadingRow(qreal top);
     void drawRow(const ReportRow& row, bool bold, qreal top);
@@ -46,5 +54,6 @@ private:
     QPainter& m_painter;
     GlyphBatch m_glyphs;
     const std::vector<HeaderLine> m_headerLines;
+    const std::vector<HeadingLine> m_headingLines;
     const QString m_printed;
 };
