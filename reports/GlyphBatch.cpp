@@ -25,6 +25,7 @@ void GlyphBatch::drawAndClear(QPainter& painter)
         run.setGlyphIndexes(gathered.glyphs);
         run.setPositions(gathered.positions);
         painter.drawGlyphRun(QPointF(0, 0), run);
+        // The run let go first, so that the emptied lists keep their room for the next batch.
         run = QGlyphRun();
         gathered.glyphs.clear();
         gathered.positions.clear();

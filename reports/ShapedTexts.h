@@ -51,8 +51,8 @@ private:
     QCache<QString, Shaped> m_shaped;
 };
 
-// A report's three fonts: the rows and the lines under the title in the body font, the
-// department and the totals in bold, the title in its own.
+// A report's three fonts: the rows, the lines under the title and the foot in the body font, the
+// department, the column headings and the totals in bold, the title in its own.
 struct ReportTexts {
     ReportTexts(const QFont& body, const QFont& bold, const QFont& title,
                 const QPaintDevice& device)
