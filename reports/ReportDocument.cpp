@@ -1,11 +1,11 @@
 #include "ReportDocument.h"
 
+#include "PdfHeap.h"
 #include "ReportError.h"
 #include "ReportFile.h"
 #include "ReportLayout.h"
 #include "ReportPainter.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -21,12 +21,15 @@ namespace ReportDocument {
 
 void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedPaintDevice& device)
 {
-    const ReportLayout layout(table, letterhead, device);
+    PdfHeap::keepLargeBlocks();
+    const ReportFonts fonts;
+    ReportTexts texts(fonts.body, fonts.bold, fonts.title, device);
+    const ReportLayout layout(table, letterhead, fonts, texts, device);
     QPainter painter;
     if (!painter.begin(&device))
         throw EReportError(
             QStringLiteral("Не удалось начать вывод документа «%1»").arg(table.title));
-    ReportPainter pages(table, letterhead, layout, painter);
+    ReportPainter pages(table, letterhead, layout, texts, painter);
     for (int page = 0; page < layout.pageCount(); ++page) {
         if (page > 0 && !device.newPage())
             throw EReportError(QStringLiteral("Не удалось начать страницу %1 документа «%2»")
@@ -37,12 +40,10 @@ void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedP
     painter.end();
 }
 
-QByteArray toPdf(const ReportTable& table, const ReportLetterhead& letterhead)
+void writePdf(const ReportTable& table, const ReportLetterhead& letterhead, const QString& path)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
+    ReportFile::write(path, [&](QIODevice& file) {
+        QPdfWriter writer(&file);
         writer.setTitle(table.title);
         writer.setCreator(QStringLiteral("Tarvelo"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -50,13 +51,7 @@ QByteArray toPdf(const ReportTable& table, const ReportLetterhead& letterhead)
                                                    kMarginMillimetres, kMarginMillimetres),
                                          QPageLayout::Millimeter));
         print(table, letterhead, writer);
-    }
-    return buffer.data();
-}
-
-void writePdf(const ReportTable& table, const ReportLetterhead& letterhead, const QString& path)
-{
-    ReportFile::write(path, toPdf(table, letterhead));
+    });
 }
 
 } // namespace ReportDocument

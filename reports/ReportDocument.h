@@ -8,7 +8,6 @@
 #include "ReportLetterhead.h"
 #include "ReportTable.h"
 
-#include <QByteArray>
 #include <QString>
 
 class QPagedPaintDevice;
@@ -19,9 +18,8 @@ namespace ReportDocument {
 // as chosen in the print dialog), turned to landscape when the columns need it. Throws
 // EReportError when the device cannot be painted on.
 void print(const ReportTable& table, const ReportLetterhead& letterhead, QPagedPaintDevice& device);
-// The report as a PDF file's bytes, on A4.
-QByteArray toPdf(const ReportTable& table, const ReportLetterhead& letterhead);
-// Writes the whole file or nothing; throws EReportError naming the file on failure.
+// Writes the report as a PDF file on A4, each page to the disk as it is finished; the whole file
+// or nothing. Throws EReportError naming the file on failure.
 void writePdf(const ReportTable& table, const ReportLetterhead& letterhead, const QString& path);
 
 } // namespace ReportDocument

@@ -57,12 +57,13 @@ ReportFonts::ReportFonts() : body(QString::fromLatin1(kFontFamily)), bold(body),
 }
 
 ReportLayout::ReportLayout(const ReportTable& table, const ReportLetterhead& letterhead,
-                           QPagedPaintDevice& device)
+                           const ReportFonts& fonts, ReportTexts& texts, QPagedPaintDevice& device)
+    : m_fonts(fonts)
 {
     const qreal pointsToDevice = device.logicalDpiX() / 72.0;
     m_padding = kPaddingPoints * pointsToDevice;
     m_lineWidth = kLineWidthPoints * pointsToDevice;
-    std::vector<qreal> widths = naturalWidths(table, device);
+    std::vector<qreal> widths = naturalWidths(table, texts, device);
     const qreal needed = std::accumulate(widths.begin(), widths.end(), qreal(0));
     if (needed > paintRect(device).width()
         && device.pageLayout().orientation() == QPageLayout::Portrait)
@@ -73,23 +74,21 @@ ReportLayout::ReportLayout(const ReportTable& table, const ReportLetterhead& let
     placeRows(table, letterhead, device);
 }
 
-std::vector<qreal> ReportLayout::naturalWidths(const ReportTable& table,
+std::vector<qreal> ReportLayout::naturalWidths(const ReportTable& table, ReportTexts& texts,
                                                const QPagedPaintDevice& device) const
 {
-    const QFontMetricsF body(m_fonts.body, &device);
     const QFontMetricsF bold(m_fonts.bold, &device);
     std::vector<qreal> widths(size_t(table.columns.size()), 0);
-    const auto widen = [&](const QStringList& cells, const QFontMetricsF& metrics) {
+    const auto widen = [&](const QStringList& cells, ShapedTexts& font) {
         for (qsizetype column = 0; column < cells.size() && size_t(column) < widths.size();
              ++column)
-            widths[size_t(column)] =
-                std::max(widths[size_t(column)], metrics.horizontalAdvance(cells[column]));
+            widths[size_t(column)] = std::max(widths[size_t(column)], font.width(cells[column]));
     };
     for (qsizetype column = 0; column < table.columns.size(); ++column)
         widths[size_t(column)] = widestWord(table.columns[column], bold);
     for (const ReportRow& row : table.rows)
-        widen(row.cells, body);
-    widen(table.totals.cells, bold);
+        widen(row.cells, texts.body);
+    widen(table.totals.cells, texts.bold);
     // Rounded up, so that a text measured at its exact width is never cut by a rounding.
     for (qreal& width : widths)
         width = std::ceil(width + 2 * m_padding + m_lineWidth);

@@ -8,6 +8,7 @@
 
 #include "ReportLetterhead.h"
 #include "ReportTable.h"
+#include "ShapedTexts.h"
 
 #include <QFont>
 #include <QRectF>
@@ -25,9 +26,10 @@ struct ReportFonts {
 
 class ReportLayout {
 public:
-    // May turn `device` to landscape; the device is not painted on.
+    // May turn `device` to landscape; the device is not painted on. The cells are measured in
+    // `texts`, made for `fonts` on this device.
     ReportLayout(const ReportTable& table, const ReportLetterhead& letterhead,
-                 QPagedPaintDevice& device);
+                 const ReportFonts& fonts, ReportTexts& texts, QPagedPaintDevice& device);
 
     const ReportFonts& fonts() const { return m_fonts; }
     // The page's printable area, its top left corner at (0, 0).
@@ -59,7 +61,7 @@ public:
     qreal signaturesTop() const;
 
 private:
-    std::vector<qreal> naturalWidths(const ReportTable& table,
+    std::vector<qreal> naturalWidths(const ReportTable& table, ReportTexts& texts,
                                      const QPagedPaintDevice& device) const;
     void placeColumns(std::vector<qreal> widths, int textColumn);
     void placeRows(const ReportTable& table, const ReportLetterhead& letterhead,

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -216,6 +218,58 @@ INSTANTIATE_TEST_SUITE_P(Disks, RefusedWriteTest,
                                                "ReadOnly", SmallFileSystem::State::readOnly,
                                                "файловая система доступна только для чтения"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// For its lifetime, files of this process may grow to `bytes` and no further; a write past that
+// fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int);
+};
+
+// A PDF of many pages goes to the disk while its later pages are still being drawn; a write
+// refused part way names the reason, leaves the older file of the name as it was, and leaves no
+// part of the new one.
+TEST_F(WritersTest, APdfRefusedPartWayLeavesTheOlderFileAndNoPart)
+{
+    ReportTable table = totalsTable(TotalsQuery::read(engine(), {}));
+    const ReportRow row = table.rows.front();
+    table.rows.assign(1500, row);
+    const QString path = file(QStringLiteral("t.pdf"));
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    try {
+        const FileSizeLimit limit(16 * 1024);
+        ReportDocument::writePdf(table, kLetterhead, path);
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Не удалось записать файл «%1»: файл слишком велик").arg(path));
+    }
+    EXPECT_EQ(ReportFiles::readAll(path), QByteArray("older"));
+    EXPECT_EQ(
+        QFileInfo(path).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("t.pdf")});
+}
 
 // A folder under the file's name, and for a user whom permissions bind, a folder that cannot be
 // written; an older file of the name stays as it was.
