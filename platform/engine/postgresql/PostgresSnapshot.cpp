@@ -27,13 +27,13 @@ void PostgresSnapshot::begin()
         "UNLISTEN *;\nBEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     m_inTransaction = true;
     pg_conn* conn = m_connection.currentHandle();
-    if (conn == m_cancelFor)
+    if (PQbackendPID(conn) == m_cancelFor)
         return;
     // A new connection: interrupt() cancels on it from now on.
     const std::lock_guard lock(m_cancelMutex);
     PQfreeCancel(m_cancel);
     m_cancel = PQgetCancel(conn);
-    m_cancelFor = conn;
+    m_cancelFor = PQbackendPID(conn);
 }
 
 PostgresConnection& PostgresSnapshot::inTransaction()

@@ -51,6 +51,6 @@ private:
     // interrupt() on another.
     std::mutex m_cancelMutex;
     pg_cancel* m_cancel = nullptr;
-    pg_conn* m_cancelFor = nullptr;
+    int m_cancelFor = 0; // the server process of the connection m_cancel was made for
     std::atomic<bool> m_interrupted{false};
 };
