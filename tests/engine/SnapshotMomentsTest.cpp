@@ -50,8 +50,9 @@ TEST_P(SnapshotMomentsTest, AReadAfterFinishSeesANewMomentOnTheSameConnection)
 
     addTeacher();
     EXPECT_EQ(teachers(*snapshot), before + 1) << "the next moment missed the commit";
-    if (server)
+    if (server) {
         EXPECT_EQ(scalar(*snapshot, backend), firstBackend) << "a new connection per moment";
+    }
     snapshot->finish();
 }
 
