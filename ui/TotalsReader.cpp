@@ -5,21 +5,38 @@
 #include <mutex>
 
 // What the reading thread and the window's thread share: the snapshot, interrupted from the
-// window's thread only while the reading thread has not dropped it.
+// window's thread while it is read, and kept for the next run once its read has ended well.
 struct TotalsReader::Run {
     std::mutex mutex;
     std::unique_ptr<EngineSnapshot> snapshot;
+    bool interrupted = false;
+    bool idle = false; // read, finished, and not to be touched by the reading thread again
 
     void interrupt()
     {
         const std::lock_guard lock(mutex);
-        if (snapshot)
+        interrupted = true;
+        if (snapshot && !idle)
             snapshot->interrupt();
+    }
+    // Called by the reading thread after a read that ended well: an interrupted snapshot refuses
+    // every later read and goes.
+    void keep()
+    {
+        const std::lock_guard lock(mutex);
+        if (interrupted)
+            snapshot.reset();
+        idle = true;
     }
     void drop()
     {
         const std::lock_guard lock(mutex);
         snapshot.reset();
+    }
+    std::unique_ptr<EngineSnapshot> takeIdle()
+    {
+        const std::lock_guard lock(mutex);
+        return idle ? std::move(snapshot) : nullptr;
     }
 };
 
@@ -30,17 +47,21 @@ TotalsReader::~TotalsReader()
 
 void TotalsReader::start(Engine& engine, const ReportPeriod& period)
 {
+    std::unique_ptr<EngineSnapshot> kept =
+        m_run && m_engine == &engine ? m_run->takeIdle() : nullptr;
     stop();
     auto run = std::make_shared<Run>();
-    run->snapshot = engine.snapshot();
+    // A snapshot connects at its first read, on the reading thread.
+    run->snapshot = kept ? std::move(kept) : engine.snapshot();
     m_run = run;
+    m_engine = &engine;
     const quint64 generation = ++m_generation;
     m_running = true;
     m_thread = std::thread([this, run, period, generation] {
         try {
             TotalsMoment moment = TotalsQuery::readMoment(*run->snapshot, period);
             run->snapshot->finish();
-            run->drop();
+            run->keep();
             deliver(generation, [this, moment] { emit read(moment); });
         } catch (...) {
             run->drop();

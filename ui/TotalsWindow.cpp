@@ -115,6 +115,9 @@ TotalsWindow::TotalsWindow(TADOConnection& connection, const ReportPeriod& perio
     leave(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // F5 reads anew here as in the program's other windows.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, guarded([this] { refresh(); }));
 
     m_year->addItem(QStringLiteral("все годы"));
     m_year->setFocus();

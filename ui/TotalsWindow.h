@@ -6,7 +6,8 @@
 // window's thread (TotalsReader): the window and the program answer meanwhile, a busy bar shows
 // the reading, and "Отмена" or closing the window stops it. Everything in it is reached by the
 // keyboard: Tab and Shift+Tab go from the choices to the table and the buttons (Ctrl+Tab leaves
-// the table, too), each button and choice has its Alt letter, Esc closes the window.
+// the table, too), each button and choice has its Alt letter, F5 reads anew as "Обновить"
+// does, Esc closes the window.
 
 #include "TotalsQuery.h"
 

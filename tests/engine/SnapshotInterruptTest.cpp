@@ -60,6 +60,9 @@ protected:
     {
         if (m_kind == EngineKind::Sqlite)
             return true;
+        // Inside the lock's transaction the server shows the activity as of the first look,
+        // unless told to look again.
+        m_db.scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
         return m_db.scalar(QStringLiteral(
                                "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
                                "AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid() "

@@ -1,18 +1,23 @@
 // The totals window reads away from the window's thread: it opens at once while another
 // connection holds the lock its reading waits for, the program answers meanwhile, and "Отмена",
 // closing the window or closing the program stop the reading without a box, without a hang and
-// without rows; the next reading shows the rows. On both engines and on a file of the bare
-// tables (no indexes, no declared references), which the totals read without their index.
+// without rows; the next reading shows the rows, and so does F5. On both engines and on a file of
+// the bare tables (no indexes, no declared references), which the totals read without their
+// index; a server that refuses the reading's connection is told as any failed reading.
 
+#include "DatabaseSettings.h"
 #include "ReportTableModel.h"
+#include "SocketProxy.h"
 #include "TempDatabase.h"
 #include "TotalsWindow.h"
 #include "WindowsFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -48,19 +53,18 @@ protected:
             m_bare = std::make_unique<TempDatabase>(TempDatabase::Schema::bare);
         const qint64 physics =
             insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Физика', 72)"));
-        const qint64 analysis = insert(
+        m_analysis = insert(
             QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Анализ', 144)"));
-        const qint64 petrov =
-            insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Петров Пётр')"));
+        m_petrov = insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Петров Пётр')"));
         const qint64 ivanov =
             insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Иванов Иван')"));
         const QString load = QStringLiteral(
             "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
             "VALUES(?, ?, ?, ?, ?)");
         insert(load, {2025, 1, physics, ivanov, 30});
-        insert(load, {2025, 1, analysis, ivanov, QVariant()});
+        insert(load, {2025, 1, m_analysis, ivanov, QVariant()});
         insert(load, {2024, 2, QVariant(), ivanov, 5});
-        insert(load, {2025, 1, physics, petrov, 100});
+        insert(load, {2025, 1, physics, m_petrov, 100});
         if (m_bare)
             start(m_bare->folder());
         else
@@ -115,6 +119,9 @@ protected:
         if (window && GetParam().engine == EngineKind::Postgresql) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [this] {
+                    // Inside the lock's transaction the server shows the activity as of the
+                    // first look, unless told to look again.
+                    db.scalar(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
                     return db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
                                                     "WHERE wait_event_type = 'Lock'"))
                                .toLongLong()
@@ -147,6 +154,8 @@ protected:
     }
 
     std::unique_ptr<TempDatabase> m_bare;
+    qint64 m_petrov = 0;
+    qint64 m_analysis = 0;
     bool m_locked = false;
     qint64 m_clickMs = 0; // how long the menu click took to come back
 };
@@ -241,6 +250,90 @@ TEST_P(TotalsReadingTest, FailedReadingIsShownOnce)
     QTest::mouseClick(child<QPushButton>(*window, "refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForRows(*window));
     EXPECT_EQ(shown(*window), kAllYears);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+// F5 reads anew as "Обновить" does: a load row added by another program shows.
+TEST_P(TotalsReadingTest, F5ReadsTheTotalsAnew)
+{
+    QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
+                      Form1->MainMenu1->actionGeometry(Form1->N2).center());
+    TotalsWindow* window = Form1->totalsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForRows(*window));
+    ASSERT_EQ(shown(*window), kAllYears);
+
+    insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                          "VALUES(2025, 2, ?, ?, 0)"),
+           {m_analysis, m_petrov});
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(child<QTableView>(*window, "totalsView"), Qt::Key_F5);
+    EXPECT_TRUE(window->reading()) << "F5 started no reading";
+    ASSERT_TRUE(waitForRows(*window));
+    const std::vector<QStringList> expected = {
+        {"Иванов Иван", "3", "216", "35", "181", "1", ""},
+        {"Петров Пётр", "2", "216", "100", "116", "0", ""},
+        {"Итого", "5", "432", "135", "297", "1", ""},
+    };
+    EXPECT_EQ(shown(*window), expected);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The reading's own connection to the server is made on the reading thread: a server out of
+// reach for new connections keeps neither the menu click nor the program waiting, and says why
+// once, as any failed reading does; the window stays, and reads once the server is reached again.
+// The program works through a relay that can refuse new connections while its own stays.
+class TotalsServerConnectTest : public WindowsFixture {
+protected:
+    TotalsServerConnectTest() : WindowsFixture(EngineKind::Postgresql) {}
+
+    void startThroughRelay()
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        QFile settings(m_folder.filePath(DatabaseSettings::fileName()));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        const QString database = db.scalar(QStringLiteral("SELECT current_database()")).toString();
+        settings.write("[database]\npostgresql=\"" + m_relay.conninfo(database).toUtf8() + "\"\n");
+        settings.close();
+        start(m_folder.path());
+    }
+
+    SocketProxy m_relay;
+    QTemporaryDir m_folder;
+};
+
+TEST_F(TotalsServerConnectTest, ARefusedConnectionIsShownOnceAndTheWindowStays)
+{
+    const qint64 teacher = addTeacher(QStringLiteral("Иванов Иван"));
+    addLoad(teacher, addDiscipline(QStringLiteral("Физика"), 72), 30);
+    startThroughRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    m_relay.setReachable(false); // the program's own connection stays
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
+                      Form1->MainMenu1->actionGeometry(Form1->N2).center());
+    EXPECT_LT(clock.elapsed(), kPromptMs) << "the menu click waited for the connection";
+    // The refusal comes back through the event loop, not from within the click.
+    EXPECT_TRUE(dialogs.boxes.empty()) << "the connection was tried on the window's thread";
+    TotalsWindow* window = Form1->totalsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->reading(); }, 10000));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+        QStringLiteral("Не удаётся подключиться к серверу базы данных")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->model().rowCount(), 0);
+
+    m_relay.setReachable(true);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->reading(); }, 10000));
+    EXPECT_EQ(window->model().rowCount(), 2); // the teacher and the totals
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 

@@ -102,7 +102,7 @@ void measureCopy(const BenchSize& size, const QString& file)
 
 void measureFirstStart(const BenchSize& size, const QString& folder)
 {
-    const int runs = size.name == QLatin1String("L") ? 5 : 9;
+    const int runs = size.name == QLatin1String("L") || size.name == QLatin1String("XL") ? 5 : 9;
     const DailyBackup backups(folder + QStringLiteral("/db.mdb"));
     const QString today = backups.fileFor(QDate::currentDate());
     const QStringList probe = {QStringLiteral("--startup-probe"), folder};

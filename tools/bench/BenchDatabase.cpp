@@ -60,6 +60,9 @@ void makeBenchDatabase(const QString& path, const BenchSize& size)
         throw std::runtime_error("the schema resource is missing");
     sqlite3* db = openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     exec(db, QString::fromUtf8(schema.readAll()));
+    // The indexes of the load rows are filled out of order; held in memory while the file is
+    // made, they are written once instead of read and written again for every few rows.
+    exec(db, QStringLiteral("PRAGMA cache_size = -2000000"));
     exec(db, QStringLiteral("BEGIN"));
     insertMany(db, "INSERT INTO Преподаватель(ФИО) VALUES(?)", size.teachers,
                [](sqlite3_stmt* s, int i) {

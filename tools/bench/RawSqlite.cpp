@@ -53,6 +53,28 @@ RawSqlite::~RawSqlite()
     sqlite3_close(m_db);
 }
 
+void RawSqlite::copyRow(sqlite3_stmt* stmt, RawRows& rows)
+{
+    const int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            rows.addInteger(sqlite3_column_int64(stmt, c));
+            break;
+        case SQLITE_FLOAT:
+            rows.addReal(sqlite3_column_double(stmt, c));
+            break;
+        case SQLITE_TEXT:
+            rows.addText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                         size_t(sqlite3_column_bytes(stmt, c)));
+            break;
+        default:
+            rows.addNull();
+            break;
+        }
+    }
+}
+
 size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, RawRows* out)
 {
     RawRows local;
@@ -62,25 +84,8 @@ size_t RawSqlite::fetch(const QString& sql, const QVariantList& values, RawRows*
     const int columns = sqlite3_column_count(stmt);
     rows.reset(columns);
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                rows.addInteger(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                rows.addReal(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                rows.addText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                             size_t(sqlite3_column_bytes(stmt, c)));
-                break;
-            default:
-                rows.addNull();
-                break;
-            }
-        }
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        copyRow(stmt, rows);
     if (rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(m_db));
     return rows.size();

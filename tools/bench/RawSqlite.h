@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class RawSqlite {
 public:
@@ -22,6 +23,8 @@ public:
     size_t fetch(const QString& sql, const QVariantList& values = {}, RawRows* out = nullptr);
     // Runs a statement that returns no rows; returns the rows changed.
     int execute(const QString& sql, const QVariantList& values);
+    // Copies the row that `stmt` stands on, every column, into `rows`.
+    static void copyRow(sqlite3_stmt* stmt, RawRows& rows);
 
 private:
     sqlite3* m_db = nullptr;

@@ -4,6 +4,8 @@
 #include "ChildProbe.h"
 #include "EngineChoice.h"
 #include "PostgresSqlText.h"
+#include "RawRows.h"
+#include "RawSqlite.h"
 #include "ReportTable.h"
 #include "ReportTableModel.h"
 #include "RussianCollation.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,29 +41,22 @@
 namespace {
 
 constexpr double kAnswerTargetMs = 200;
+// The totals statement's columns: key, name, rows, hours, conducted, rows without a discipline,
+// and the overflow mark.
+constexpr int kTeacherColumns = 7;
 
-// What the lean side reads, kept in flat arrays that keep their storage from run to run.
-struct FlatRows {
-    std::vector<long long> numbers;
-    std::string text;
-    std::vector<size_t> textEnds;
-    size_t years = 0;
-    size_t teachers = 0;
-
-    void clear()
-    {
-        numbers.clear();
-        text.clear();
-        textEnds.clear();
-        years = teachers = 0;
-    }
+// What the lean side reads: the years, and per teacher the key, the name and the four sums.
+// The rows keep their buffers' storage from run to run.
+struct TotalsRows {
+    RawRows years;
+    RawRows teachers;
 };
 
 class LeanTotals {
 public:
     virtual ~LeanTotals() = default;
     // The years and the totals of `period`, as one moment's state.
-    virtual void read(const ReportPeriod& period, FlatRows& rows) = 0;
+    virtual void read(const ReportPeriod& period, TotalsRows& rows) = 0;
 };
 
 class LeanSqlite : public LeanTotals {
@@ -81,25 +77,18 @@ public:
         sqlite3_close_v2(m_db);
     }
 
-    void read(const ReportPeriod& period, FlatRows& rows) override
+    void read(const ReportPeriod& period, TotalsRows& rows) override
     {
         exec("BEGIN");
-        while (step(m_years)) {
-            rows.numbers.push_back(sqlite3_column_int64(m_years, 0));
-            ++rows.years;
-        }
+        rows.years.reset(sqlite3_column_count(m_years));
+        while (step(m_years))
+            RawSqlite::copyRow(m_years, rows.years);
         sqlite3_reset(m_years);
         bind(1, period.year);
         bind(2, period.semester);
-        while (step(m_totals)) {
-            rows.numbers.push_back(sqlite3_column_int64(m_totals, 0));
-            rows.text.append(reinterpret_cast<const char*>(sqlite3_column_text(m_totals, 1)),
-                             size_t(sqlite3_column_bytes(m_totals, 1)));
-            rows.textEnds.push_back(rows.text.size());
-            for (int column = 2; column < 6; ++column)
-                rows.numbers.push_back(sqlite3_column_int64(m_totals, column));
-            ++rows.teachers;
-        }
+        rows.teachers.reset(kTeacherColumns);
+        while (step(m_totals))
+            RawSqlite::copyRow(m_totals, rows.teachers);
         sqlite3_reset(m_totals);
         exec("COMMIT");
     }
@@ -151,16 +140,15 @@ public:
     }
     ~LeanPostgres() override { PQfinish(m_conn); }
 
-    void read(const ReportPeriod& period, FlatRows& rows) override
+    void read(const ReportPeriod& period, TotalsRows& rows) override
     {
         command("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
         PGresult* years =
             PQexecParams(m_conn, m_years.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         check(years, PGRES_TUPLES_OK);
-        for (int row = 0; row < PQntuples(years); ++row) {
-            rows.numbers.push_back(std::strtoll(PQgetvalue(years, row, 0), nullptr, 10));
-            ++rows.years;
-        }
+        rows.years.reset(1);
+        for (int row = 0; row < PQntuples(years); ++row)
+            rows.years.addInteger(std::strtoll(PQgetvalue(years, row, 0), nullptr, 10));
         PQclear(years);
 
         const std::string year = period.year ? std::to_string(*period.year) : std::string();
@@ -171,13 +159,18 @@ public:
         PGresult* totals =
             PQexecParams(m_conn, m_totals.constData(), 2, nullptr, values, nullptr, nullptr, 0);
         check(totals, PGRES_TUPLES_OK);
+        rows.teachers.reset(kTeacherColumns);
         for (int row = 0; row < PQntuples(totals); ++row) {
-            rows.numbers.push_back(std::strtoll(PQgetvalue(totals, row, 0), nullptr, 10));
-            rows.text.append(PQgetvalue(totals, row, 1), size_t(PQgetlength(totals, row, 1)));
-            rows.textEnds.push_back(rows.text.size());
-            for (int column = 2; column < 6; ++column)
-                rows.numbers.push_back(std::strtoll(PQgetvalue(totals, row, column), nullptr, 10));
-            ++rows.teachers;
+            for (int column = 0; column < kTeacherColumns; ++column) {
+                if (PQgetisnull(totals, row, column))
+                    rows.teachers.addNull();
+                else if (column == 1)
+                    rows.teachers.addText(PQgetvalue(totals, row, column),
+                                          size_t(PQgetlength(totals, row, column)));
+                else
+                    rows.teachers.addInteger(
+                        std::strtoll(PQgetvalue(totals, row, column), nullptr, 10));
+            }
         }
         PQclear(totals);
         command("COMMIT");
@@ -207,10 +200,10 @@ std::unique_ptr<LeanTotals> leanTotals(const QString& folder, const QString& con
 }
 
 // The window's reading without the window: a snapshot read on a thread of its own, answered on
-// this thread's event loop, made into the window's table.
-size_t readAsTheWindowDoes(Engine& engine, const ReportPeriod& period)
+// this thread's event loop, made into the window's table. `reader` lives as long as the window
+// would, across its readings.
+size_t readAsTheWindowDoes(TotalsReader& reader, Engine& engine, const ReportPeriod& period)
 {
-    TotalsReader reader;
     QEventLoop loop;
     size_t rows = 0;
     std::exception_ptr failure;
@@ -245,13 +238,16 @@ void sendClick(QWidget* widget, QPoint at)
     QCoreApplication::sendEvent(widget, &release);
 }
 
-// Handles events until `done`, for at most a minute.
+// Handles events until `done`, for at most a minute. Between events the thread sleeps, as the
+// program's event loop does, and leaves the processor to the reading thread.
 void waitFor(const std::function<bool()>& done, const char* what)
 {
     QElapsedTimer waited;
     waited.start();
+    QTimer wake; // the minute is looked at even when no event comes
+    wake.start(100);
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (waited.elapsed() > 60000)
             throw std::runtime_error(what);
     }
@@ -306,15 +302,14 @@ void measureTotals(const BenchSize& size, const QString& databasePath, const QSt
     connection.open();
     const ReportPeriod allYears;
     const std::unique_ptr<LeanTotals> raw = leanTotals(folder, conninfo);
-    FlatRows flat;
+    TotalsRows flat;
     size_t ourRows = 0;
+    TotalsReader reader;
     const auto [ours, rawMs] = medianPairMs(
-        Clock::wall, runs, [&] { ourRows = readAsTheWindowDoes(*connection.engine(), allYears); },
-        [&] {
-            flat.clear();
-            raw->read(allYears, flat);
-        });
-    if (ourRows != flat.teachers)
+        Clock::wall, runs,
+        [&] { ourRows = readAsTheWindowDoes(reader, *connection.engine(), allYears); },
+        [&] { raw->read(allYears, flat); });
+    if (ourRows != flat.teachers.size())
         throw std::runtime_error("the totals differ from the raw statements' rows");
     report("totals", size.name, ours, rawMs);
 
@@ -348,7 +343,7 @@ int totalsWindowProbe(int& argc, char** argv)
             Application->CreateForm(Form3, QStringLiteral("Form3"));
             Form1->show();
             const std::unique_ptr<LeanTotals> raw = leanTotals(folder, conninfo);
-            FlatRows flat;
+            TotalsRows flat;
             // The first opening makes the window; the raw side reads the period it shows.
             openTotalsWindow();
             const ReportPeriod period = Form1->totalsWindow()->chosenPeriod();
@@ -359,11 +354,10 @@ int totalsWindowProbe(int& argc, char** argv)
                 answerMs.push_back(times.answerMs);
                 QElapsedTimer clock;
                 clock.start();
-                flat.clear();
                 raw->read(period, flat);
                 rawMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             }
-            if (size_t(Form1->totalsWindow()->model().rowCount()) != flat.teachers + 1)
+            if (size_t(Form1->totalsWindow()->model().rowCount()) != flat.teachers.size() + 1)
                 throw std::runtime_error("the window's rows differ from the raw statements'");
             report("totals-window", size, median(oursMs), median(rawMs));
             report("totals-window-input", size, median(answerMs), kAnswerTargetMs);

@@ -1,9 +1,11 @@
 #pragma once
 // The totals as the totals window computes them (the list of years and the totals of all years,
-// from one snapshot, on a thread of their own, made into the window's table), against lean raw
-// statements: the same two statements in one read transaction, each row stepped into flat
-// arrays, without a heap allocation per row (raw SQLite, or libpq when `conninfo` names the
-// server the program works on). Both run in turn and are timed on the wall clock. Prints
+// from one snapshot, on a thread of their own, made into the window's table; one reader for all
+// runs, as a window keeps its reader and the reader its connection), against lean raw
+// statements: the same two statements in one read transaction on a connection kept open, each
+// row stepped into RawRows, without a heap allocation per row (raw SQLite, or libpq when
+// `conninfo` names the server the program works on). Both run in turn and are timed on the wall
+// clock. Prints
 // "totals SIZE OURS_MS RAW_MS RATIO", then the lines of the window probe below.
 
 #include "BenchDatabase.h"

@@ -1,10 +1,12 @@
 // Measures the program's data operations against raw SQLite doing the same work in the same run:
-//   bench [--sizes S,M,L,H] [--engine postgresql CONNINFO] [--runs N]
+//   bench [--sizes S,M,L,H,XL] [--engine postgresql CONNINFO] [--runs N] [--totals-only]
 // prints "OPERATION SIZE OURS_MS RAW_MS RATIO" per measurement and "memory SIZE MB" (resident
 // memory of a fresh process once the program's main window is shown offscreen with its rows as
 // at start-up; for H, after moving to the teacher with the very large load). Size H is the L file
 // plus that one teacher. Sizes other than H also print the totals as PDF against the same totals
-// as CSV ("pdf", "memory-pdf"; see PdfBench.h).
+// as CSV ("pdf", "memory-pdf"; see PdfBench.h). Size XL (50,000 teachers, 10,000,000 load rows),
+// measured only when asked for and on a file only, prints the totals lines and startup-first;
+// --totals-only prints those lines alone at every size (the totals lines alone on a server).
 // With --engine postgresql the data lives on that server database (its three tables are dropped
 // and made anew for each size, so it must be a database for the benchmark alone), the baseline
 // is raw libpq, and every line is timed on the wall clock with the CPU figures beside it; sizes
@@ -314,16 +316,20 @@ int main(int argc, char** argv)
         if (engineAt > 0) {
             if (engineAt + 2 >= args.size() || args[engineAt + 1] != QLatin1String("postgresql"))
                 throw std::runtime_error(
-                    "usage: bench [--sizes S,M,L,H] [--engine postgresql CONNINFO] [--runs N]");
+                    "usage: bench [--sizes S,M,L,H,XL] [--engine postgresql CONNINFO] [--runs N] "
+                    "[--totals-only]");
             conninfo = args[engineAt + 2];
             wanted.removeAll(QStringLiteral("H"));
+            wanted.removeAll(QStringLiteral("XL"));
         }
         const LiveOptions live = LiveOptions::read(args);
+        const bool totalsOnly = args.contains(QStringLiteral("--totals-only"));
         constexpr int kHeavyTeacherRows = 200000;
         const std::vector<BenchSize> sizes = {{QStringLiteral("S"), 50, 200, 5000},
                                               {QStringLiteral("M"), 2000, 2000, 200000},
                                               {QStringLiteral("L"), 20000, 5000, 2000000},
-                                              {QStringLiteral("H"), 20000, 5000, 2000000}};
+                                              {QStringLiteral("H"), 20000, 5000, 2000000},
+                                              {QStringLiteral("XL"), 50000, 10000, 10000000}};
         std::printf("OPERATION SIZE OURS_MS RAW_MS RATIO\n");
         for (const BenchSize& size : sizes) {
             if (!wanted.contains(size.name))
@@ -340,6 +346,14 @@ int main(int argc, char** argv)
             }
             if (!conninfo.isEmpty())
                 moveToServer(file, conninfo, folder.path());
+            if (totalsOnly || size.name == QLatin1String("XL")) {
+                QDir::setCurrent(folder.path());
+                measureTotals(size, file, conninfo);
+                if (conninfo.isEmpty())
+                    measureFirstStart(size, folder.path());
+                QDir::setCurrent(QDir::tempPath());
+                continue;
+            }
             measureLive(size, folder.path(), !conninfo.isEmpty(), live);
             if (live.only)
                 continue;

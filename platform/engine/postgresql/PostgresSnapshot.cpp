@@ -12,23 +12,40 @@ constexpr int kBatchRows = 5000;
 
 } // namespace
 
-PostgresSnapshot::PostgresSnapshot(const QString& conninfo) : m_connection(conninfo)
-{
-    m_connection.open();
-    m_connection.executeScript(
-        QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    m_cancel = PQgetCancel(m_connection.handle());
-}
+PostgresSnapshot::PostgresSnapshot(const QString& conninfo) : m_connection(conninfo) {}
 
 PostgresSnapshot::~PostgresSnapshot()
 {
     PQfreeCancel(m_cancel);
 }
 
+void PostgresSnapshot::begin()
+{
+    // The session's set-up listens for others' changes, of no use here: a connection kept open
+    // between readings would leave them unread on its socket, and the server's queue waiting.
+    m_connection.executeScript(QStringLiteral(
+        "UNLISTEN *;\nBEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    m_inTransaction = true;
+    pg_conn* conn = m_connection.currentHandle();
+    if (PQbackendPID(conn) == m_cancelFor)
+        return;
+    // A new connection: interrupt() cancels on it from now on.
+    const std::lock_guard lock(m_cancelMutex);
+    PQfreeCancel(m_cancel);
+    m_cancel = PQgetCancel(conn);
+    m_cancelFor = PQbackendPID(conn);
+}
+
 PostgresConnection& PostgresSnapshot::inTransaction()
 {
     if (m_interrupted.load())
         throw PostgresMessages::ownError(QStringLiteral("чтение прервано"));
+    if (!m_inTransaction) {
+        begin();
+        // An interrupt that came while connecting found no statement to cancel.
+        if (m_interrupted.load())
+            throw PostgresMessages::ownError(QStringLiteral("чтение прервано"));
+    }
     // handle() makes a dropped connection anew, which would be outside the transaction: the
     // state of the new connection tells.
     if (PQtransactionStatus(m_connection.handle()) != PQTRANS_INTRANS)
@@ -58,7 +75,10 @@ void PostgresSnapshot::forEachRow(const QString& select,
 
 void PostgresSnapshot::finish()
 {
+    if (!m_inTransaction)
+        return;
     inTransaction();
+    m_inTransaction = false;
     m_connection.executeScript(QStringLiteral("COMMIT"));
 }
 
@@ -70,6 +90,7 @@ std::unique_ptr<EngineStatement> PostgresSnapshot::prepare(const QString& select
 void PostgresSnapshot::interrupt() noexcept
 {
     m_interrupted.store(true);
+    const std::lock_guard lock(m_cancelMutex);
     if (m_cancel) {
         char reason[256];
         PQcancel(m_cancel, reason, sizeof reason);

@@ -28,7 +28,10 @@ SqliteEngine& SqliteSnapshot::file()
         // thread, which would race with the connection's closing.
         sqlite3_progress_handler(m_file->handle(), kStepsBetweenChecks,
                                  &SqliteSnapshot::stopWhenInterrupted, this);
+    }
+    if (!m_inTransaction) {
         m_file->executeScript(QStringLiteral("BEGIN"));
+        m_inTransaction = true;
     }
     return *m_file;
 }
@@ -66,8 +69,10 @@ std::unique_ptr<EngineStatement> SqliteSnapshot::prepare(const QString& select)
 
 void SqliteSnapshot::finish()
 {
-    if (m_file)
-        m_file->executeScript(QStringLiteral("COMMIT"));
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    m_file->executeScript(QStringLiteral("COMMIT"));
 }
 
 void SqliteSnapshot::interrupt() noexcept

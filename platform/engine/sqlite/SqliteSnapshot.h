@@ -2,7 +2,9 @@
 // One moment's state of a database file: a read-only connection of its own in a read
 // transaction, so every read sees the file as it stood at the first read. The file is opened at
 // the first read, on the thread that reads: a snapshot may be made on one thread and read on
-// another (one at a time), and interrupt() may come from any thread.
+// another (one at a time), and interrupt() may come from any thread. After finish() the next read
+// begins a new read transaction on the connection kept open, whose page cache SQLite keeps while
+// the file is unchanged.
 
 #include "EngineSnapshot.h"
 
@@ -24,7 +26,7 @@ public:
     void interrupt() noexcept override;
 
 private:
-    // The connection, opened and in its transaction; throws once interrupted.
+    // The connection, opened and in a read transaction; throws once interrupted.
     SqliteEngine& file();
     // SQLite's progress handler: a nonzero answer stops the statement that runs.
     static int stopWhenInterrupted(void* snapshot);
@@ -34,5 +36,6 @@ private:
 
     const QString m_path;
     std::unique_ptr<SqliteEngine> m_file;
+    bool m_inTransaction = false;
     std::atomic<bool> m_interrupted{false};
 };
