@@ -4,6 +4,7 @@
 #include "ChildProbe.h"
 #include "EngineChoice.h"
 #include "PostgresSqlText.h"
+#include "ProgramWindows.h"
 #include "RawRows.h"
 #include "RawSqlite.h"
 #include "ReportTable.h"
@@ -16,8 +17,6 @@
 #include "TotalsReader.h"
 #include "TotalsWindow.h"
 #include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -333,15 +332,9 @@ int totalsWindowProbe(int& argc, char** argv)
     int exitCode = 1;
     {
         TApplication application(argc, argv);
-        QDir::setCurrent(folder);
-        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            Application->CreateForm(Form1, QStringLiteral("Form1"));
-            Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
-            Application->CreateForm(Form3, QStringLiteral("Form3"));
-            Form1->show();
+            ProgramWindows windows(folder);
+            windows.show();
             const std::unique_ptr<LeanTotals> raw = leanTotals(folder, conninfo);
             TotalsRows flat;
             // The first opening makes the window; the raw side reads the period it shows.
@@ -365,9 +358,6 @@ int totalsWindowProbe(int& argc, char** argv)
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
-        Form1 = nullptr;
-        Form3 = nullptr;
-        DataModule2 = nullptr;
     }
     for (const QString& text : dialogs.texts())
         std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
