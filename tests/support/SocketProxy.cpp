@@ -63,6 +63,7 @@ struct Link {
     bool startupSent = false;
     bool wrote = false; // the transaction being answered wrote a row
     bool started = false; // the server has said it is ready for the first query
+    bool commitSent = false; // a COMMIT went to the server and its transaction has not ended
 
     ~Link()
     {
@@ -70,6 +71,18 @@ struct Link {
         ::close(server);
     }
 };
+
+// A COMMIT sent as a simple query, or parsed as a pipeline's statement (after the statement's
+// name).
+bool isCommit(const QByteArray& message)
+{
+    if (message.startsWith('Q'))
+        return message.mid(5).startsWith("COMMIT");
+    if (!message.startsWith('P'))
+        return false;
+    const qsizetype nameEnd = message.indexOf('\0', 5);
+    return nameEnd > 0 && message.mid(nameEnd + 1).startsWith("COMMIT");
+}
 
 bool writes(const QByteArray& commandTag)
 {
@@ -128,9 +141,9 @@ void SocketProxy::relay()
             const QByteArray message = pending.left(length);
             pending.remove(0, length);
             if (fromClient) {
-                const bool commit = link.startupSent && message.startsWith('Q')
-                                    && message.mid(5).startsWith("COMMIT");
+                const bool commit = link.startupSent && isCommit(message);
                 link.startupSent = true;
+                link.commitSent = link.commitSent || commit;
                 if (commit && m_cutBeforeCommit.exchange(false)) {
                     ++m_cuts;
                     return false;
@@ -149,17 +162,22 @@ void SocketProxy::relay()
             else
                 ++m_sessions;
             const bool transactionEnded = message.size() > 5 && message[5] == 'I';
-            if (transactionEnded && link.wrote && m_cutAfterCommit.exchange(false)) {
+            if (!transactionEnded && link.commitSent && m_loseEveryAnswer)
+                continue; // the answers before the commit's go with it
+            if (transactionEnded && link.wrote
+                && (m_cutAfterCommit.exchange(false) || m_loseEveryAnswer.exchange(false))) {
                 ++m_cuts;
                 return false;
             }
-            if (transactionEnded)
+            if (transactionEnded) {
                 link.wrote = false;
+                link.commitSent = false;
+            }
             if (!sendAll(link.client, link.held))
                 return false;
             link.held.clear();
         }
-        if (!fromClient && !m_cutAfterCommit && !link.held.isEmpty()) {
+        if (!fromClient && !m_cutAfterCommit && !m_loseEveryAnswer && !link.held.isEmpty()) {
             if (!sendAll(link.client, link.held))
                 return false;
             link.held.clear();
