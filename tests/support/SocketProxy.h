@@ -29,7 +29,9 @@ public:
     // connection are closed.
     void cutAfterNextCommit() { m_cutAfterCommit = true; }
     // The same, and every answer of the request that carried that COMMIT is dropped with it: a
-    // request that sent its statements and their commit together hears nothing at all.
+    // request that sent its statements and their commit together hears nothing at all. (The
+    // answers of a transaction that wrote are held until its COMMIT comes; one that waits for
+    // them before it commits gets them after a second.)
     void loseEveryAnswerOfNextCommit() { m_loseEveryAnswer = true; }
     // The next COMMIT the client sends is dropped, and both sides are closed; what the client
     // sent before it in the same request has reached the server.
