@@ -1,6 +1,7 @@
 // What the everyday actions cost on a server in round trips, each one a wait for the server's
 // answer that a slow network makes the user feel: the start of the data module as the program
-// starts it, a move to another teacher, a search and a save of a load row. Each action is counted
+// starts it, a move to another teacher, a search, a save of a changed load row and of a new one,
+// and a delete. Each action is counted
 // twice: by the engine's own count and by a relay on the socket that counts the server's
 // answers, so a wait the engine forgets to count shows as well as one too many. A new session's
 // set-up is a part of its own in the session's first round trip (so that nothing the request
