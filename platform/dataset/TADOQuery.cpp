@@ -147,12 +147,13 @@ void TADOQuery::settleLostSave()
 {
     if (!m_inDoubt)
         return;
-    if (Connection->engine()->committed(m_inDoubt->transaction)) {
+    if (EngineRowWriter::committed(*Connection->engine(), *m_inDoubt)) {
         std::vector<StoredRowChange> changes;
         if (m_storedUnposted)
             changes = m_storedUnposted->changes;
         changes.insert(changes.end(), m_inDoubt->changes.begin(), m_inDoubt->changes.end());
-        m_storedUnposted = UnsettledWrite{m_inDoubt->transaction, m_inDoubt->stored, changes};
+        m_storedUnposted =
+            UnsettledWrite{m_inDoubt->transaction, m_inDoubt->lost, m_inDoubt->stored, changes};
     }
     m_inDoubt.reset();
 }
@@ -200,7 +201,7 @@ bool TADOQuery::deletedEarlier(const RowValues& row, size_t keyColumn)
         m_deleteInDoubt.reset();
         return false;
     }
-    const bool deleted = Connection->engine()->committed(m_deleteInDoubt->transaction);
+    const bool deleted = EngineRowWriter::committed(*Connection->engine(), *m_deleteInDoubt);
     m_deleteInDoubt.reset();
     return deleted;
 }

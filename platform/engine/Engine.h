@@ -6,6 +6,7 @@
 #include "EngineError.h"
 #include "EngineSnapshot.h"
 #include "EngineStatement.h"
+#include "LostWrite.h"
 #include "OthersChange.h"
 
 #include <QString>
@@ -35,6 +36,15 @@ public:
     virtual QString lostTransaction() const = 0;
     // Whether that transaction committed; throws Kind::commitInDoubt while that cannot be told.
     virtual bool committed(const QString& transaction) = 0;
+    // A write of one statement where a commit can be lost: its transaction is begun and committed
+    // together with the next statement, in one request. When no answer at all comes back, the
+    // statement throws Kind::commitInDoubt with lostTransaction() empty and lostSession() naming
+    // the session that sent it (see LostWrite); otherwise commit() settles the commit's answer.
+    virtual void beginCommittingWithNextStatement() = 0;
+    virtual QString lostSession() const = 0;
+    // Whether `write` is stored, read once its session has ended; throws the conflict error when
+    // another user changed the row, Kind::commitInDoubt while that cannot be told.
+    virtual bool stored(const LostWrite& write) = 0;
 
     // The error to show for a write of `values` into `columns` of `table` that a foreign key
     // refused (`error`): it names the table whose row is missing where the engine can tell.

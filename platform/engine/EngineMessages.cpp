@@ -22,6 +22,13 @@ EEngineError conflictError()
         EEngineError::Kind::conflict);
 }
 
+EEngineError lostWriteNotStoredError()
+{
+    return EEngineError(QStringLiteral("Соединение с сервером базы данных прервалось в момент "
+                                       "сохранения: строка не сохранена. Повторите сохранение"),
+                        EEngineError::Kind::connectionLost);
+}
+
 EEngineError referencedRowError(const QStringList& referringTables, const QString& nativeCode,
                                 const QString& nativeText)
 {

@@ -15,6 +15,8 @@ QString cleaned(const QString& text);
 
 // The stored row no longer holds the values it was read with.
 EEngineError conflictError();
+// A write whose every answer was lost on its way proved not stored once its session ended.
+EEngineError lostWriteNotStoredError();
 // A delete refused by a foreign key; `referringTables` are the tables whose rows refer.
 EEngineError referencedRowError(const QStringList& referringTables, const QString& nativeCode = {},
                                 const QString& nativeText = {});

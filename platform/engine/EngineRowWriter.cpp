@@ -173,7 +173,7 @@ void EngineRowWriter::update(const RowValues& original, const RowValues& current
             for (const TableUpdate& update : updates)
                 runUpdate(update);
         },
-        [&] { return current; });
+        [&] { return current; }, [&] { return lostCheck(updates.front(), false); });
 }
 
 void EngineRowWriter::remove(const RowValues& original, const std::vector<RowReference>& references)
@@ -213,15 +213,21 @@ void EngineRowWriter::remove(const RowValues& original, const std::vector<RowRef
             throw EngineMessages::conflictError();
     };
     // The check and the delete see the same file: no referring row can arrive in between.
-    run(!references.empty(), work, [&] { return original; });
+    run(
+        !references.empty(), work, [&] { return original; }, [&] { return lostCheck(row, true); });
 }
 
 void EngineRowWriter::run(bool together, const std::function<void()>& work,
-                          const std::function<RowValues()>& written)
+                          const std::function<RowValues()>& written,
+                          const std::function<LostWrite()>& lostCheck)
 {
     m_unsettled.reset();
     if (m_engine.inTransaction() || (!together && !m_engine.commitCanBeLost())) {
         work();
+        return;
+    }
+    if (!together && lostCheck) {
+        runCommittingTogether(work, written, lostCheck);
         return;
     }
     WriteTransaction transaction(m_engine);
@@ -229,15 +235,72 @@ void EngineRowWriter::run(bool together, const std::function<void()>& work,
     try {
         transaction.commit();
     } catch (const EEngineError& error) {
-        if (error.kind() == EEngineError::Kind::commitInDoubt) {
-            RowValues stored = written();
-            for (size_t i = 0; i < m_returned.size() && i < stored.size(); ++i)
-                if (m_isReturned[i])
-                    stored[i] = m_returned[i];
-            m_unsettled = UnsettledWrite{m_engine.lostTransaction(), std::move(stored), m_changes};
-        }
+        if (error.kind() == EEngineError::Kind::commitInDoubt)
+            keepUnsettled(written, std::nullopt);
         throw;
     }
+}
+
+void EngineRowWriter::runCommittingTogether(const std::function<void()>& work,
+                                            const std::function<RowValues()>& written,
+                                            const std::function<LostWrite()>& lostCheck)
+{
+    std::optional<LostWrite> lost;
+    m_engine.beginCommittingWithNextStatement();
+    try {
+        try {
+            work();
+            m_engine.commit();
+        } catch (const EEngineError& error) {
+            if (error.kind() != EEngineError::Kind::commitInDoubt
+                || !m_engine.lostTransaction().isEmpty())
+                throw;
+            // Not even the transaction's number came back: the row tells what became of it.
+            lost = lostCheck();
+            lost->session = m_engine.lostSession();
+            if (!m_engine.stored(*lost))
+                throw EngineMessages::lostWriteNotStoredError();
+        }
+    } catch (const EEngineError& error) {
+        // A statement that failed took its transaction with it, on the server or here.
+        m_engine.rollBack();
+        if (error.kind() == EEngineError::Kind::commitInDoubt)
+            keepUnsettled(written, std::move(lost));
+        throw;
+    }
+}
+
+void EngineRowWriter::keepUnsettled(const std::function<RowValues()>& written,
+                                    std::optional<LostWrite> lost)
+{
+    RowValues stored = written();
+    for (size_t i = 0; i < m_returned.size() && i < stored.size(); ++i)
+        if (m_isReturned[i])
+            stored[i] = m_returned[i];
+    m_unsettled = UnsettledWrite{lost ? QString() : m_engine.lostTransaction(), std::move(lost),
+                                 std::move(stored), m_changes};
+}
+
+bool EngineRowWriter::committed(Engine& engine, const UnsettledWrite& write)
+{
+    return write.lost ? engine.stored(*write.lost) : engine.committed(write.transaction);
+}
+
+LostWrite EngineRowWriter::lostCheck(const TableUpdate& update, bool removes)
+{
+    QStringList written;
+    for (const QString& column : update.setColumns)
+        written << quoted(column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    LostWrite check;
+    check.check = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                      .arg(written.isEmpty() ? QStringLiteral("FALSE")
+                                             : written.join(QStringLiteral(" AND ")),
+                           update.conditions.join(QStringLiteral(" AND ")), quoted(update.table),
+                           quoted(update.keyColumn));
+    check.checkValues = update.setValues + update.conditionValues;
+    check.checkValues << update.key;
+    check.removes = removes;
+    return check;
 }
 
 void EngineRowWriter::readBack(RowValues& row) const
@@ -424,6 +487,9 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
         statement->bind(++index, value);
     for (const QVariant& value : update.conditionValues)
         statement->bind(++index, value);
+    // Told before the answer comes: a write whose answer is lost may still prove stored.
+    m_changes.push_back({update.table, update.keyColumn, update.key, update.setColumns,
+                         update.setValues, !sameName(update.table, m_table)});
     std::vector<RowValues> changed;
     try {
         changed = statement->fetchAll();
@@ -436,6 +502,4 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
     if (changed.empty())
         throw EngineMessages::conflictError();
     keepReturned(stored, changed.front());
-    m_changes.push_back({update.table, update.keyColumn, update.key, update.setColumns,
-                         update.setValues, !sameName(update.table, m_table)});
 }

@@ -6,6 +6,7 @@
 // the query's own join makes (never through what the file declares). Throws EEngineError.
 
 #include "JoinLinks.h"
+#include "LostWrite.h"
 #include "ResultSet.h"
 #include "ResultTables.h"
 
@@ -32,7 +33,8 @@ struct StoredRowChange {
 // the transaction to ask about later (Engine::committed), and, should it have committed, the
 // row as it stored it and the stored rows it changed.
 struct UnsettledWrite {
-    QString transaction;
+    QString transaction; // empty when the write's every answer was lost: `lost` tells then
+    std::optional<LostWrite> lost;
     RowValues stored; // the result's columns, the key of a new row included
     std::vector<StoredRowChange> changes;
 };
@@ -74,6 +76,9 @@ public:
     // The last write, when it failed as Kind::commitInDoubt.
     const std::optional<UnsettledWrite>& unsettled() const { return m_unsettled; }
     const ResultTables& tables() const { return m_tables; }
+    // Whether `write` was stored after all; throws Kind::commitInDoubt while the engine cannot
+    // tell, the conflict error when another user changed its row meanwhile.
+    static bool committed(Engine& engine, const UnsettledWrite& write);
 
 private:
     // One UPDATE: the assignments, and the conditions that find the row as it was read.
@@ -116,8 +121,19 @@ private:
     // Runs `work`, in a transaction of its own when it writes `together` or the engine can only
     // settle a commit so; a commit left in doubt is kept as unsettled(), with `written` (the row
     // as written, once `work` has run) and what the statements returned as the row it stored.
+    // `lostCheck`, when given, builds the check of a one-statement write that the engine may send
+    // with its commit in one request (see LostWrite).
     void run(bool together, const std::function<void()>& work,
-             const std::function<RowValues()>& written);
+             const std::function<RowValues()>& written,
+             const std::function<LostWrite()>& lostCheck = {});
+    // The same for one statement sent with its transaction's begin and commit.
+    void runCommittingTogether(const std::function<void()>& work,
+                               const std::function<RowValues()>& written,
+                               const std::function<LostWrite()>& lostCheck);
+    // Keeps the write whose commit is in doubt as unsettled(), as `written` stored it.
+    void keepUnsettled(const std::function<RowValues()>& written, std::optional<LostWrite> lost);
+    // The check of a one-statement write of `update` (or, `removes`, a delete of its row).
+    static LostWrite lostCheck(const TableUpdate& update, bool removes);
     // Reads `table`'s columns in the result from its row where `column` = `value` (empty values
     // when a joined table has no such row); false when the own table has none.
     bool readRow(const QString& table, const QString& column, const QVariant& value,

@@ -1,7 +1,10 @@
 // A save (or a delete) on the server whose connection breaks around its commit, through a relay
 // that cuts the connection at that moment: right after the server answered the commit (it is
-// stored, the program never hears), or right before the commit reaches the server (nothing is
-// stored). The program asks the server what became of the save instead of guessing: a stored
+// stored, the program never hears), the same with every answer of the request that carried the
+// commit lost (a change sent with its commit in one request hears nothing, not even its
+// transaction's number), or right before the commit reaches the server (nothing is stored, though
+// the statements sent before it in the same request reached the server). The program asks the
+// server what became of the save instead of guessing: a stored
 // row counts as saved, with no message; a row not stored keeps the typed values and says so;
 // while the server cannot be asked, the message says the save may or may not have happened and
 // the retry asks first. In every case the row ends up stored exactly once, as typed, and is
@@ -27,8 +30,32 @@ namespace {
 enum class Cut {
     afterCommit, // the commit happened; its answer is lost
     afterCommitOutOfReach, // the same, and the server cannot be reached to ask
+    everyAnswerLost, // the commit happened; no answer of its request came back
+    everyAnswerLostOutOfReach, // the same, and the server cannot be reached to ask
     beforeCommit, // the commit never reaches the server
 };
+
+bool stores(Cut cut)
+{
+    return cut != Cut::beforeCommit;
+}
+
+bool reachable(Cut cut)
+{
+    return cut != Cut::afterCommitOutOfReach && cut != Cut::everyAnswerLostOutOfReach;
+}
+
+// Breaks the relay's connection at the moment that `cut` names.
+void arm(SocketProxy& proxy, Cut cut)
+{
+    if (cut == Cut::beforeCommit)
+        proxy.cutBeforeNextCommit();
+    else if (cut == Cut::everyAnswerLost || cut == Cut::everyAnswerLostOutOfReach)
+        proxy.loseEveryAnswerOfNextCommit();
+    else
+        proxy.cutAfterNextCommit();
+    proxy.setReachable(reachable(cut));
+}
 
 enum class Save { newTeacher, changedLoadRow };
 
@@ -140,30 +167,26 @@ TEST_P(LostCommitTest, RowIsStoredOnceAsTypedAndShownAsStored)
     type(QStringLiteral("Петров Пётр"), 31);
     if (GetParam().restartFirst)
         PostgresServer::shared().restart();
-    if (GetParam().cut == Cut::beforeCommit) {
-        m_proxy.cutBeforeNextCommit();
-    } else {
-        m_proxy.cutAfterNextCommit();
-        m_proxy.setReachable(GetParam().cut == Cut::afterCommit);
-    }
+    const Cut cut = GetParam().cut;
+    arm(m_proxy, cut);
 
     try {
         dataset().post();
-        EXPECT_EQ(GetParam().cut, Cut::afterCommit) << "told as saved";
+        EXPECT_TRUE(stores(cut) && reachable(cut)) << "told as saved";
     } catch (const EEngineError& error) {
         const QString text = error.message();
-        if (GetParam().cut == Cut::afterCommitOutOfReach) {
+        if (!reachable(cut)) {
             EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("возможно, сохранена, а возможно, и нет")))
                 << text.toStdString();
         } else {
-            EXPECT_EQ(GetParam().cut, Cut::beforeCommit) << text.toStdString();
+            EXPECT_FALSE(stores(cut)) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("строка не сохранена"))) << text.toStdString();
         }
         EXPECT_EQ(dataset().state(), editing);
         EXPECT_EQ(shown().at(1), typed());
         const std::vector<QVariantList> rows = stored();
-        if (GetParam().cut == Cut::beforeCommit) {
+        if (!stores(cut)) {
             const std::vector<QVariantList> unchanged =
                 newRow ? std::vector<QVariantList>() : std::vector<QVariantList>{{m_load, 30}};
             EXPECT_EQ(rows, unchanged);
@@ -199,8 +222,7 @@ class InDoubtTypingTest : public LostCommitTest {};
 TEST_P(InDoubtTypingTest, ChangeTypedMeanwhileGoesToTheStoredRow)
 {
     type(QStringLiteral("Петров Пётр"), 31);
-    m_proxy.cutAfterNextCommit();
-    m_proxy.setReachable(false);
+    arm(m_proxy, GetParam().cut);
     EXPECT_THROW(dataset().post(), EEngineError);
     type(QStringLiteral("Петров Павел"), 33);
     EXPECT_THROW(dataset().post(), EEngineError); // still out of reach: still in doubt
@@ -225,6 +247,10 @@ const LostCommitCase lostCommitCases[] = {
     {"ChangedRowCommitLost", Save::changedLoadRow, Cut::beforeCommit},
     {"NewRowAnswerLostAfterRestart", Save::newTeacher, Cut::afterCommit, true},
     {"ChangedRowAnswerLostAfterRestart", Save::changedLoadRow, Cut::afterCommit, true},
+    {"NewRowEveryAnswerLost", Save::newTeacher, Cut::everyAnswerLost},
+    {"ChangedRowEveryAnswerLost", Save::changedLoadRow, Cut::everyAnswerLost},
+    {"NewRowEveryAnswerLostServerAway", Save::newTeacher, Cut::everyAnswerLostOutOfReach},
+    {"ChangedRowEveryAnswerLostServerAway", Save::changedLoadRow, Cut::everyAnswerLostOutOfReach},
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, LostCommitTest, ::testing::ValuesIn(lostCommitCases),
@@ -236,11 +262,10 @@ class LostDeleteTest : public LostCommitTest {};
 
 TEST_P(LostDeleteTest, RowIsGoneOnceAndNotTakenForAnotherUsersChange)
 {
-    m_proxy.cutAfterNextCommit();
-    m_proxy.setReachable(GetParam().cut == Cut::afterCommit);
+    arm(m_proxy, GetParam().cut);
     try {
         m_module->Tarvelo->Delete();
-        EXPECT_EQ(GetParam().cut, Cut::afterCommit) << "told as deleted";
+        EXPECT_TRUE(reachable(GetParam().cut)) << "told as deleted";
     } catch (const EEngineError& error) {
         EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt) << error.message().toStdString();
         EXPECT_EQ(m_module->Tarvelo->recordCount(), 1);
@@ -252,9 +277,39 @@ TEST_P(LostDeleteTest, RowIsGoneOnceAndNotTakenForAnotherUsersChange)
     EXPECT_TRUE(stored().empty());
 }
 
+// A change whose every answer was lost while the server was away, and another user's change of
+// the same row meanwhile: the row tells neither that the save was stored nor that it was not, so
+// the retry meets the other user's change as a conflict, and nothing is written over it.
+class ChangedMeanwhileTest : public LostCommitTest {};
+
+TEST_P(ChangedMeanwhileTest, RetryMeetsAConflictNotASecondWrite)
+{
+    type(QString(), 31);
+    arm(m_proxy, GetParam().cut);
+    EXPECT_THROW(dataset().post(), EEngineError);
+    m_db.exec(QStringLiteral("UPDATE Тарвело SET Проведено = 50 WHERE Код = $1"), {m_load});
+    m_proxy.setReachable(true);
+    try {
+        dataset().post();
+        ADD_FAILURE() << "saved over another user's change";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.kind(), EEngineError::Kind::conflict) << error.message().toStdString();
+    }
+    EXPECT_EQ(dataset().state(), TDataSetState::dsEdit);
+    EXPECT_EQ(shown().at(1), QVariant(qint64(31)));
+    EXPECT_EQ(stored(), (std::vector<QVariantList>{{m_load, 50}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ChangedMeanwhileTest,
+                         ::testing::Values(LostCommitCase{"ChangedRow", Save::changedLoadRow,
+                                                          Cut::everyAnswerLostOutOfReach}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const LostCommitCase lostDeleteCases[] = {
     {"AnswerLost", Save::changedLoadRow, Cut::afterCommit},
     {"AnswerLostServerAway", Save::changedLoadRow, Cut::afterCommitOutOfReach},
+    {"EveryAnswerLost", Save::changedLoadRow, Cut::everyAnswerLost},
+    {"EveryAnswerLostServerAway", Save::changedLoadRow, Cut::everyAnswerLostOutOfReach},
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, LostDeleteTest, ::testing::ValuesIn(lostDeleteCases),
@@ -263,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Server, LostDeleteTest, ::testing::ValuesIn(lostDeleteC
 const LostCommitCase inDoubtCases[] = {
     {"NewRow", Save::newTeacher, Cut::afterCommitOutOfReach},
     {"ChangedRow", Save::changedLoadRow, Cut::afterCommitOutOfReach},
+    {"ChangedRowEveryAnswerLost", Save::changedLoadRow, Cut::everyAnswerLostOutOfReach},
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, InDoubtTypingTest, ::testing::ValuesIn(inDoubtCases),

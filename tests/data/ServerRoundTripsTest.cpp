@@ -1,6 +1,7 @@
 // What the everyday actions cost on a server in round trips, each one a wait for the server's
 // answer that a slow network makes the user feel: the start of the data module as the program
-// starts it, a move to another teacher, a search and a save of a load row. Each action is counted
+// starts it, a move to another teacher, a search, a save of a changed load row and of a new one,
+// and a delete. Each action is counted
 // twice: by the engine's own count and by a relay on the socket that counts the server's
 // answers, so a wait the engine forgets to count shows as well as one too many. A new session's
 // set-up is a part of its own in the session's first round trip (so that nothing the request
@@ -113,6 +114,7 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
         long long budget;
         std::function<void()> action;
         std::function<void()> check;
+        int laterParts = 0; // parts of its round trips that the server answers apart
     };
     const Step steps[] = {
         {"start-up", 3, [&] { m_module = startDataModule(); },
@@ -142,9 +144,10 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
              EXPECT_EQ(m_module->Prepod->recordCount(), 1);
              EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[2]));
          }},
-        // The transaction's id travels with the write and the commit's answer comes apart from
-        // it, so that a commit whose answer is lost can still be settled: two waits.
-        {"save of a load row", 2,
+        // The write, its transaction's id and its commit go together; the commit is a part of
+        // its own, answered after the write's answer has been sent, so that a commit whose
+        // answer is lost can still be settled.
+        {"save of a load row", 1,
          [&] {
              m_module->Tarvelo->edit();
              m_module->TarveloProvedeno->setValue(44);
@@ -157,12 +160,37 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
                            .toLongLong(),
                        1);
              EXPECT_EQ(m_module->Tarvelo->state(), TDataSetState::dsBrowse);
+         },
+         1},
+        // A new row's commit waits apart: its transaction's id must be known before it commits,
+        // as nothing else tells the row from another user's.
+        {"save of a new load row", 2,
+         [&] {
+             m_module->Tarvelo->append();
+             m_module->TarveloГод->setValue(2027);
+             m_module->TarveloProvedeno->setValue(45);
+             m_module->Tarvelo->post();
+         },
+         [&] {
+             EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE "
+                                                  "Проведено = 45 AND Год = 2027"))
+                           .toLongLong(),
+                       1);
+             EXPECT_EQ(m_module->Tarvelo->state(), TDataSetState::dsBrowse);
          }},
+        {"delete of a load row", 1, [&] { m_module->Tarvelo->Delete(); },
+         [&] {
+             EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело WHERE "
+                                                  "Проведено = 45"))
+                           .toLongLong(),
+                       0);
+         },
+         1},
     };
     for (const Step& step : steps) {
         const Cost spent = cost(step.action);
         EXPECT_EQ(spent.counted, step.budget) << step.name;
-        EXPECT_EQ(spent.relayed, spent.counted + spent.sessions) << step.name;
+        EXPECT_EQ(spent.relayed, spent.counted + spent.sessions + step.laterParts) << step.name;
         step.check();
         ASSERT_TRUE(m_dialogs.boxes.empty())
             << step.name << ": " << m_dialogs.texts().front().toStdString();

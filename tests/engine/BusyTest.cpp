@@ -179,6 +179,29 @@ TEST_P(HeldRowTest, SaveGivesUpWithinTheTimeoutAndOneSecond)
               m_renamed[1].toString());
 }
 
+// A save that met the other program's hold and went through once it let go counts as a wait of
+// the user's action, as one that gave up does, so that the clicks queued meanwhile are dropped
+// and not taken for clicks after it; a save that met nothing is no wait.
+TEST_P(HeldRowTest, SaveThatWaitedCountsAsTheActionsWait)
+{
+    std::thread other([&] {
+        std::this_thread::sleep_for(milliseconds(800));
+        m_db.exec("COMMIT");
+    });
+    UserAction::begin();
+    const unsigned held = UserAction::waits();
+    m_connection.updateRow(m_teachers.columns, m_teachers.rows[0], m_renamed);
+    other.join();
+    EXPECT_NE(UserAction::waits(), held);
+    EXPECT_EQ(m_db.scalar("SELECT ФИО FROM Преподаватель WHERE Код = ?", {m_teacher}).toString(),
+              m_renamed[1].toString());
+
+    UserAction::begin();
+    const unsigned free = UserAction::waits();
+    m_connection.updateRow(m_teachers.columns, m_renamed, m_teachers.rows[0]);
+    EXPECT_EQ(UserAction::waits(), free);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, HeldRowTest, ::testing::ValuesIn(kBothEngines),
                          [](const auto& info) { return engineName(info.param); });
 

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -63,6 +66,10 @@ struct Link {
     bool startupSent = false;
     bool wrote = false; // the transaction being answered wrote a row
     bool started = false; // the server has said it is ready for the first query
+    bool commitSent = false; // a COMMIT went to the server and its transaction has not ended
+    // Since when the answers of a transaction that wrote are held for a COMMIT that may follow
+    // in the same request; unset while nothing is held so.
+    std::optional<std::chrono::steady_clock::time_point> heldForCommit;
 
     ~Link()
     {
@@ -70,6 +77,18 @@ struct Link {
         ::close(server);
     }
 };
+
+// A COMMIT sent as a simple query, or parsed as a pipeline's statement (after the statement's
+// name).
+bool isCommit(const QByteArray& message)
+{
+    if (message.startsWith('Q'))
+        return message.mid(5).startsWith("COMMIT");
+    if (!message.startsWith('P'))
+        return false;
+    const qsizetype nameEnd = message.indexOf('\0', 5);
+    return nameEnd > 0 && message.mid(nameEnd + 1).startsWith("COMMIT");
+}
 
 bool writes(const QByteArray& commandTag)
 {
@@ -128,9 +147,9 @@ void SocketProxy::relay()
             const QByteArray message = pending.left(length);
             pending.remove(0, length);
             if (fromClient) {
-                const bool commit = link.startupSent && message.startsWith('Q')
-                                    && message.mid(5).startsWith("COMMIT");
+                const bool commit = link.startupSent && isCommit(message);
                 link.startupSent = true;
+                link.commitSent = link.commitSent || commit;
                 if (commit && m_cutBeforeCommit.exchange(false)) {
                     ++m_cuts;
                     return false;
@@ -149,17 +168,28 @@ void SocketProxy::relay()
             else
                 ++m_sessions;
             const bool transactionEnded = message.size() > 5 && message[5] == 'I';
-            if (transactionEnded && link.wrote && m_cutAfterCommit.exchange(false)) {
+            if (!transactionEnded && link.wrote && m_loseEveryAnswer) {
+                // The answers before the commit's go with it, should a COMMIT come in the same
+                // request; a transaction that waits for them before it commits gets them.
+                if (!link.heldForCommit)
+                    link.heldForCommit = std::chrono::steady_clock::now();
+                continue;
+            }
+            link.heldForCommit.reset();
+            if (transactionEnded && link.wrote
+                && (m_cutAfterCommit.exchange(false) || m_loseEveryAnswer.exchange(false))) {
                 ++m_cuts;
                 return false;
             }
-            if (transactionEnded)
+            if (transactionEnded) {
                 link.wrote = false;
+                link.commitSent = false;
+            }
             if (!sendAll(link.client, link.held))
                 return false;
             link.held.clear();
         }
-        if (!fromClient && !m_cutAfterCommit && !link.held.isEmpty()) {
+        if (!fromClient && !m_cutAfterCommit && !m_loseEveryAnswer && !link.held.isEmpty()) {
             if (!sendAll(link.client, link.held))
                 return false;
             link.held.clear();
@@ -172,7 +202,10 @@ void SocketProxy::relay()
             watched.push_back({link->client, POLLIN, 0});
             watched.push_back({link->server, POLLIN, 0});
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+        const bool holding = std::any_of(links.cbegin(), links.cend(), [](const auto& link) {
+            return link->heldForCommit.has_value();
+        });
+        if (::poll(watched.data(), watched.size(), holding ? 50 : -1) < 0 && errno != EINTR)
             return;
         if (watched[0].revents)
             return;
@@ -181,6 +214,17 @@ void SocketProxy::relay()
             for (int side = 0; side < 2 && !broken[i]; ++side)
                 if (watched[2 + 2 * i + size_t(side)].revents && !pass(*links[i], side == 0))
                     broken[i] = true;
+        }
+        // A request that sent no COMMIT with its statements waits for their answers first.
+        constexpr auto commitComesWithin = std::chrono::seconds(1);
+        for (size_t i = 0; i < links.size(); ++i) {
+            Link& link = *links[i];
+            if (broken[i] || !link.heldForCommit || link.commitSent
+                || std::chrono::steady_clock::now() - *link.heldForCommit < commitComesWithin)
+                continue;
+            link.heldForCommit.reset();
+            broken[i] = !sendAll(link.client, link.held);
+            link.held.clear();
         }
         for (size_t i = links.size(); i-- > 0;)
             if (broken[i])

@@ -28,7 +28,13 @@ public:
     // INSERT's, UPDATE's or DELETE's outside a transaction) is dropped, and both sides of that
     // connection are closed.
     void cutAfterNextCommit() { m_cutAfterCommit = true; }
-    // The next COMMIT the client sends is dropped, and both sides are closed.
+    // The same, and every answer of the request that carried that COMMIT is dropped with it: a
+    // request that sent its statements and their commit together hears nothing at all. (The
+    // answers of a transaction that wrote are held until its COMMIT comes; one that waits for
+    // them before it commits gets them after a second.)
+    void loseEveryAnswerOfNextCommit() { m_loseEveryAnswer = true; }
+    // The next COMMIT the client sends is dropped, and both sides are closed; what the client
+    // sent before it in the same request has reached the server.
     void cutBeforeNextCommit() { m_cutBeforeCommit = true; }
     // While false, every new connection is closed at once.
     void setReachable(bool reachable) { m_reachable = reachable; }
@@ -51,6 +57,7 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_cutAfterCommit{false};
     std::atomic<bool> m_cutBeforeCommit{false};
+    std::atomic<bool> m_loseEveryAnswer{false};
     std::atomic<bool> m_reachable{true};
     std::atomic<int> m_cuts{0};
     std::atomic<int> m_answers{0};

@@ -42,5 +42,5 @@ void reportRoundTrips(const BenchSize& size,
     report("roundtrips-startup", size.name, double(startup), 3);
     report("roundtrips-switch", size.name, double(move), 1);
     report("roundtrips-search", size.name, double(search), 1);
-    report("roundtrips-post", size.name, double(post), 2);
+    report("roundtrips-post", size.name, double(post), 1);
 }

@@ -126,6 +126,17 @@ void measure(const BenchSize& size, const RawSide<Raw>& side)
     const std::unique_ptr<Raw> rawConnection = side.openRaw();
     Raw& raw = *rawConnection;
     TADOQuery& teachers = *module->Prepod;
+    // The raw session reads what the program's read at its start before either is timed. A
+    // server process that has only ever read teachers' loads grows its heap for the join's table
+    // of disciplines and gives it back to the system on every read (112 brk calls in ten reads at
+    // L, against 3 once it has read the discipline list), which made the program's switch look
+    // up to four times faster than raw libpq.
+    {
+        RawRows list;
+        raw.fetch(teachersText, {}, &list);
+        raw.fetch(disciplinesText);
+        raw.fetch(loadText, {list.integer(0, 0)});
+    }
     print("switch",
           medianPairTimes(
               41, [&] { teachers.next(); },

@@ -3,11 +3,13 @@
 #include "BusyWait.h"
 #include "PostgresMessages.h"
 #include "PostgresRoundTrips.h"
+#include "UserAction.h"
 
 #include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 #include <poll.h>
+#include <utility>
 
 namespace {
 
@@ -148,7 +150,8 @@ PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPip
     const bool settingUp = !m_setUp;
     std::vector<PostgresPipeline::Result> results;
     {
-        PostgresPipeline pipeline(conn);
+        PostgresPipeline pipeline(conn, m_countsWaits ? std::function<void()>(UserAction::waiting)
+                                                      : std::function<void()>());
         if (settingUp) {
             for (const QByteArray& statement : sessionSetUp())
                 pipeline.query(statement);
@@ -208,16 +211,16 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
 {
     pg_conn* conn = live();
     pg_result* result = nullptr;
-    if (m_transaction == Transaction::waiting) {
-        result = runFirstInTransaction(conn, text, count, types, values, lengths, formats);
-    } else if (!m_setUp) {
+    if (m_transaction == Transaction::waiting || m_transaction == Transaction::waitingWithCommit) {
+        // A session set up by this very request could fail its set-up after the commit ran.
+        const bool withCommit = m_transaction == Transaction::waitingWithCommit && m_setUp;
+        result =
+            runFirstInTransaction(conn, withCommit, text, count, types, values, lengths, formats);
+    } else {
         std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
             p.query(text, count, types, values, lengths, formats);
         });
         result = results.empty() ? nullptr : results.front().release();
-    } else {
-        PostgresRoundTrips::count();
-        result = PQexecParams(conn, text.constData(), count, types, values, lengths, formats, 0);
     }
     // Notifications that came with the answer are read now: the socket has nothing left to tell.
     m_notifications.collect(conn);
@@ -233,23 +236,38 @@ std::vector<PostgresPipeline::Result> PostgresConnection::describe(const QByteAr
     return results;
 }
 
-pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, const QByteArray& text,
-                                                     int count, const unsigned* types,
+pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, bool commit,
+                                                     const QByteArray& text, int count,
+                                                     const unsigned* types,
                                                      const char* const* values, const int* lengths,
                                                      const int* formats)
 {
     m_transactionId.clear();
+    m_sessionOfCommit = QString::number(PQbackendPID(conn));
     std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
         p.query("BEGIN");
         p.query("SELECT txid_current()");
         p.query(text, count, types, values, lengths, formats);
+        if (commit) {
+            p.sync();
+            p.query("COMMIT");
+        }
     });
-    results.resize(3);
+    results.resize(4);
+    if (commit) {
+        // The commit was sent: whatever came back, no transaction stays open here.
+        m_transaction = Transaction::none;
+        if (!results[2])
+            throw PostgresMessages::commitInDoubtError(
+                PostgresMessages::statementError(conn, nullptr, QString()).message());
+        keepCommitAnswer(conn, std::move(results[3]));
+    }
     if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
         m_transaction = Transaction::none;
         return results[0].release();
     }
-    m_transaction = Transaction::open;
+    if (!commit)
+        m_transaction = Transaction::open;
     if (PQresultStatus(results[1].get()) == PGRES_TUPLES_OK && PQntuples(results[1].get()) == 1)
         m_transactionId = QString::fromUtf8(PQgetvalue(results[1].get(), 0, 0));
     else
@@ -263,8 +281,38 @@ void PostgresConnection::beginWithNextStatement()
     m_transactionId.clear();
 }
 
+void PostgresConnection::commitWithNextStatement()
+{
+    m_transaction = Transaction::waitingWithCommit;
+    m_transactionId.clear();
+    m_sentCommit = SentCommit::none;
+    m_commitRefusal.reset();
+}
+
+void PostgresConnection::keepCommitAnswer(pg_conn* conn, PostgresPipeline::Result answer)
+{
+    if (!answer || PQstatus(conn) == CONNECTION_BAD)
+        m_sentCommit = SentCommit::lost;
+    else if (PQresultStatus(answer.get()) == PGRES_COMMAND_OK)
+        m_sentCommit = SentCommit::received; // a commit, or the rollback of a failed statement
+    else {
+        m_sentCommit = SentCommit::refused;
+        m_commitRefusal = std::move(answer);
+    }
+}
+
 PostgresConnection::CommitAnswer PostgresConnection::commit()
 {
+    if (m_sentCommit != SentCommit::none) {
+        const SentCommit sent = std::exchange(m_sentCommit, SentCommit::none);
+        if (sent == SentCommit::received)
+            return CommitAnswer::received;
+        if (sent == SentCommit::lost)
+            return CommitAnswer::lost;
+        const PostgresPipeline::Result refusal = std::move(m_commitRefusal);
+        throw PostgresMessages::statementError(m_conn.get(), refusal.get(),
+                                               QStringLiteral("COMMIT"));
+    }
     if (m_transaction != Transaction::open || !m_conn) {
         m_transaction = Transaction::none; // a transaction that never began has nothing to commit
         return CommitAnswer::received;
@@ -285,6 +333,8 @@ void PostgresConnection::rollBack() noexcept
 {
     const bool open = m_transaction == Transaction::open;
     m_transaction = Transaction::none;
+    m_sentCommit = SentCommit::none;
+    m_commitRefusal.reset();
     if (open && m_conn) {
         PostgresRoundTrips::count();
         PQclear(PQexec(m_conn.get(), "ROLLBACK"));

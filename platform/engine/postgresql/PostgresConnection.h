@@ -57,15 +57,29 @@ public:
     // connection that breaks while it is open is not made anew for its later statements: they
     // fail, as the transaction is gone.
     void beginWithNextStatement();
+    // The same, and committed in the same round trip, the statement and its commit each in a part
+    // of its own: a statement that fails takes the transaction with it (the commit then rolls
+    // back), and the statement's answer, the transaction's id with it, is sent before the commit
+    // runs. When no answer at all comes back, run() throws Kind::commitInDoubt and lostSession()
+    // names the session that sent it; else commit() tells the commit's answer. A session not yet
+    // set up sends its commit apart, as beginWithNextStatement() does.
+    void commitWithNextStatement();
     bool inTransaction() const { return m_transaction != Transaction::none; }
     // The id of the transaction begun last, as the server numbers it; empty until it was begun.
     const QString& transactionId() const { return m_transactionId; }
+    // The server's process of the session that sent the last commit with its statement.
+    const QString& lostSession() const { return m_sessionOfCommit; }
     // Commits; `received` false when the connection broke after COMMIT was sent, before the
     // server's answer came: the transaction may or may not have committed. Throws EEngineError
     // when the server refused the commit or the connection broke before it was sent.
     enum class CommitAnswer { received, lost };
     CommitAnswer commit();
     void rollBack() noexcept;
+
+    // Each round trip whose answer is slow to come counts as a wait of the user's action
+    // (UserAction::waiting), as a busy file's wait does: a statement held up by another
+    // session's lock looks so from here. For the connection of the program's window only.
+    void countSlowAnswersAsWaits() { m_countsWaits = true; }
 
     // What the server's catalog says of the tables that results come from, cached for as long
     // as the connection lives.
@@ -82,7 +96,7 @@ private:
     struct Finisher {
         void operator()(pg_conn* conn) const;
     };
-    enum class Transaction { none, waiting, open };
+    enum class Transaction { none, waiting, waitingWithCommit, open };
     // The statements that set up every new session, each without parameters. They go, with the
     // catalog of the session's tables, in the round trip of the session's first request, as a
     // part of their own: a statement added here costs no round trip.
@@ -96,10 +110,13 @@ private:
     // set-up failed; the connection is closed then, so the next request sets up a new one.
     std::vector<PostgresPipeline::Result>
     exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue);
-    // BEGIN, the question of the transaction's id and the statement, in one round trip.
-    pg_result* runFirstInTransaction(pg_conn* conn, const QByteArray& text, int count,
+    // BEGIN, the question of the transaction's id and the statement, in one round trip; with
+    // `commit`, the COMMIT too, in a part of its own.
+    pg_result* runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
+    // Keeps what became of a COMMIT sent with its statement, for commit() to tell.
+    void keepCommitAnswer(pg_conn* conn, PostgresPipeline::Result answer);
 
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
@@ -110,4 +127,10 @@ private:
     bool m_setUp = false; // the session's set-up has been answered
     Transaction m_transaction = Transaction::none;
     QString m_transactionId;
+    QString m_sessionOfCommit;
+    // The answer to a COMMIT sent with its statement, until commit() tells it.
+    enum class SentCommit { none, received, lost, refused };
+    SentCommit m_sentCommit = SentCommit::none;
+    PostgresPipeline::Result m_commitRefusal;
+    bool m_countsWaits = false;
 };

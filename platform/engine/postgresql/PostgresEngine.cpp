@@ -11,6 +11,7 @@
 PostgresEngine::PostgresEngine(const QString& conninfo)
     : m_conninfo(conninfo), m_connection(conninfo)
 {
+    m_connection.countSlowAnswersAsWaits();
     m_connection.open();
 }
 
@@ -39,6 +40,47 @@ void PostgresEngine::commit()
             QStringLiteral("сервер не назвал номер транзакции"));
     if (!committed(m_lostTransaction))
         throw PostgresMessages::commitNotDoneError(m_connection.currentHandle());
+}
+
+void PostgresEngine::beginCommittingWithNextStatement()
+{
+    m_lostTransaction.clear();
+    m_connection.commitWithNextStatement();
+}
+
+bool PostgresEngine::stored(const LostWrite& write)
+{
+    try {
+        awaitEnd(write.session);
+        PostgresStatement check(m_connection, write.check);
+        for (int i = 0; i < write.checkValues.size(); ++i)
+            check.bind(i + 1, write.checkValues[i]);
+        return write.storedIn(check.fetchAll());
+    } catch (const EEngineError& error) {
+        if (error.kind() == EEngineError::Kind::conflict
+            || error.kind() == EEngineError::Kind::commitInDoubt)
+            throw;
+        // As in committed(): never "not saved" while the server cannot be asked.
+        throw PostgresMessages::commitInDoubtError(error.message());
+    }
+}
+
+void PostgresEngine::awaitEnd(const QString& session)
+{
+    using namespace std::chrono_literals;
+    constexpr int attempts = 30; // three seconds at most
+    PostgresStatement ask(
+        m_connection, QStringLiteral("SELECT EXISTS (SELECT FROM pg_stat_activity WHERE pid = ? "
+                                     "AND pid <> pg_backend_pid())"));
+    ask.bind(1, session.toLongLong());
+    for (int attempt = 1;; ++attempt) {
+        if (!ask.fetchAll().at(0).at(0).toBool())
+            return;
+        if (attempt == attempts)
+            throw PostgresMessages::commitInDoubtError(
+                QStringLiteral("сеанс, отправивший сохранение, на сервере ещё не завершён"));
+        std::this_thread::sleep_for(100ms);
+    }
 }
 
 void PostgresEngine::rollBack() noexcept

@@ -26,6 +26,10 @@ public:
     // Asks the server, on a new connection, what became of `transaction`; a session that is
     // still ending on the server is waited for a few seconds.
     bool committed(const QString& transaction) override;
+    void beginCommittingWithNextStatement() override;
+    QString lostSession() const override { return m_connection.lostSession(); }
+    // Waits a few seconds for the session to end, as committed() waits for its transaction.
+    bool stored(const LostWrite& write) override;
     EEngineError missingParentError(const EEngineError& error, const QString& table,
                                     const QStringList& columns,
                                     const QVariantList& values) override;
@@ -39,6 +43,10 @@ public:
     QString location() const override;
 
 private:
+    // Returns once the server's process `session` has ended: what it was writing is then
+    // stored or undone. Throws Kind::commitInDoubt after a few seconds.
+    void awaitEnd(const QString& session);
+
     QString m_conninfo;
     PostgresConnection m_connection;
     QString m_lostTransaction;

@@ -3,14 +3,15 @@
 #include "PostgresRoundTrips.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 void PostgresPipeline::ResultDeleter::operator()(pg_result* result) const
 {
     PQclear(result);
 }
 
-PostgresPipeline::PostgresPipeline(pg_conn* conn)
-    : m_conn(conn), m_queued(PQenterPipelineMode(conn) == 1)
+PostgresPipeline::PostgresPipeline(pg_conn* conn, std::function<void()> whenSlow)
+    : m_conn(conn), m_whenSlow(std::move(whenSlow)), m_queued(PQenterPipelineMode(conn) == 1)
 {}
 
 PostgresPipeline::~PostgresPipeline()
@@ -51,6 +52,11 @@ std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
     if (!m_queued)
         return {};
     PostgresRoundTrips::count();
+    if (m_whenSlow) {
+        pollfd answer{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&answer, 1, slowAnswerMs) == 0)
+            m_whenSlow();
+    }
     size_t request = 0;
     for (int synced = 0; synced < m_syncs;) {
         Result result(PQgetResult(m_conn));

@@ -8,6 +8,7 @@
 // up to the end of the pipeline is read, so the connection leaves pipeline mode clean.
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,8 @@ public:
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
 
     // Enters pipeline mode on `conn`, which must be idle; sending fails when it cannot.
-    explicit PostgresPipeline(pg_conn* conn);
+    // `whenSlow`, if given, is called once when the answers are slow to come (see finish()).
+    explicit PostgresPipeline(pg_conn* conn, std::function<void()> whenSlow = {});
     ~PostgresPipeline();
     PostgresPipeline(const PostgresPipeline&) = delete;
     PostgresPipeline& operator=(const PostgresPipeline&) = delete;
@@ -36,11 +38,14 @@ public:
     // Ends a part: what follows runs apart from what came before, yet in the same round trip.
     void sync();
     // Sends everything queued and waits for the answers: one result per request (null when the
-    // connection broke before it came). Empty when nothing could be sent.
+    // connection broke before it came). Empty when nothing could be sent. No answer within
+    // slowAnswerMs counts as slow.
     std::vector<Result> finish();
+    static constexpr int slowAnswerMs = 200;
 
 private:
     pg_conn* m_conn;
+    std::function<void()> m_whenSlow;
     bool m_queued;
     size_t m_requests = 0;
     int m_syncs = 0;

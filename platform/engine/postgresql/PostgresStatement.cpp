@@ -259,15 +259,18 @@ std::vector<ColumnInfo> PostgresStatement::columnsOf(const pg_result* pg)
         if (PQftable(pg, i) != InvalidOid)
             origins.emplace_back(PQftable(pg, i), PQftablecol(pg, i));
     }
-    catalog.learn(m_connection.handle(), origins);
+    // The connection as it is: a result whose connection broke after it came (a commit sent
+    // with it, its answer lost) is still described from the catalog read at the session's start.
+    pg_conn* conn =
+        m_connection.currentHandle() ? m_connection.currentHandle() : m_connection.handle();
+    catalog.learn(conn, origins);
     for (int i = 0; i < columnCount; ++i) {
         ColumnInfo& column = columns.emplace_back();
         column.name = QString::fromUtf8(PQfname(pg, i));
         // As on the embedded engine, only a column of a table has a declared type; an
         // expression's column has none, whatever type its values have.
         if (const Oid table = PQftable(pg, i); table != InvalidOid) {
-            const PostgresColumnOrigin* origin =
-                catalog.origin(m_connection.handle(), table, PQftablecol(pg, i));
+            const PostgresColumnOrigin* origin = catalog.origin(conn, table, PQftablecol(pg, i));
             if (origin) {
                 describeType(PQftype(pg, i), PQfmod(pg, i), column);
                 if (column.declaredType.isEmpty())

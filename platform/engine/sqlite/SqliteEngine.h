@@ -40,6 +40,9 @@ public:
     bool commitCanBeLost() const override { return false; }
     QString lostTransaction() const override { return QString(); }
     bool committed(const QString&) override { return false; }
+    void beginCommittingWithNextStatement() override { begin(); }
+    QString lostSession() const override { return QString(); }
+    bool stored(const LostWrite&) override { return false; }
     EEngineError missingParentError(const EEngineError& error, const QString& table,
                                     const QStringList& columns,
                                     const QVariantList& values) override;
