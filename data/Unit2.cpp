@@ -325,7 +325,7 @@ StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
 {
     std::exception_ptr failure;
     // Reads `list` anew unless it is to be left; true when it no longer is stale. A list whose
-    // read failed is no longer known to match its fingerprint.
+    // read failed keeps the fingerprint of the rows it still holds.
     const auto reread = [&](TADOQuery* list, bool leave, ListFingerprint* rows) {
         if (leave)
             return false;
@@ -339,14 +339,14 @@ StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
             return true;
         } catch (const EEngineError& error) {
             if (rows)
-                rows->forget();
+                rows->readFailed();
             if (error.kind() == EEngineError::Kind::busy)
                 return false;
             if (!failure)
                 failure = std::current_exception();
         } catch (...) {
             if (rows)
-                rows->forget();
+                rows->readFailed();
             if (!failure)
                 failure = std::current_exception();
         }

@@ -31,7 +31,7 @@ DatabaseFileWatch::DatabaseFileWatch(const QString& databasePath, std::function<
         return;
     }
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_watcher,
-                     [this] { m_moved(); });
+                     [this](const QString& path) { fileChanged(path); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
                      [this] { folderChanged(); });
 }
@@ -46,6 +46,15 @@ bool DatabaseFileWatch::onNetworkFileSystem(const QString& path)
         if (type == network)
             return true;
     return false;
+}
+
+void DatabaseFileWatch::fileChanged(const QString& path)
+{
+    // A file deleted or renamed away is dropped by the watcher; one made anew under its name may
+    // already be there (the folder's event can come first).
+    if (!m_watcher.files().contains(path))
+        watchCompanions();
+    m_moved();
 }
 
 void DatabaseFileWatch::folderChanged()

@@ -27,6 +27,7 @@ public:
 private:
     // Watches each companion that exists and is not watched under its present identity.
     void watchCompanions();
+    void fileChanged(const QString& path);
     void folderChanged();
 
     QFileSystemWatcher m_watcher;
