@@ -21,7 +21,7 @@ void SqliteChangeFeed::setListener(OthersChangeListener listener)
     if (!m_listener) {
         m_watch.reset();
         m_context.reset();
-        m_poll = m_again = nullptr;
+        m_again = nullptr;
         m_checkPending = false;
         return;
     }
@@ -42,10 +42,11 @@ void SqliteChangeFeed::setListener(OthersChangeListener listener)
         m_watch = std::make_unique<DatabaseFileWatch>(m_path, [this] { fileMoved(); });
     if (m_watch && m_watch->watching())
         return;
-    m_poll = new QTimer(m_context.get());
-    m_poll->setInterval(intervalMs);
-    QObject::connect(m_poll, &QTimer::timeout, m_context.get(), [this] { check(); });
-    m_poll->start();
+    // Only where the file system does not tell of writes: a look on a timer.
+    auto* poll = new QTimer(m_context.get());
+    poll->setInterval(intervalMs);
+    QObject::connect(poll, &QTimer::timeout, m_context.get(), [this] { check(); });
+    poll->start();
 }
 
 void SqliteChangeFeed::checkSoon()

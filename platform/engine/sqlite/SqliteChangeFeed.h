@@ -52,7 +52,6 @@ private:
     std::optional<qint64> m_seen;
     std::unique_ptr<QObject> m_context; // owns the timers and the watch's wiring
     std::unique_ptr<DatabaseFileWatch> m_watch;
-    QTimer* m_poll = nullptr; // only where the file system does not tell
     QTimer* m_again = nullptr; // the look once more after the file moved
     bool m_checkPending = false;
     OthersChangeListener m_listener;
