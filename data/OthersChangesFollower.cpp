@@ -31,7 +31,7 @@ void OthersChangesFollower::refreshStale()
         return;
     }
     try {
-        m_stale = m_module.refreshLists(m_stale, false);
+        m_stale = m_module.refreshLists(m_module.withoutUnchangedLists(m_stale), false);
     } catch (...) {
         // What cannot be read (the server out of reach) is told; the lists keep the rows read
         // before, and the next change or "Обновить" reads them again.

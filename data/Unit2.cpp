@@ -3,6 +3,7 @@
 #include "DatabaseSchema.h"
 #include "EngineError.h"
 #include "ErrorSink.h"
+#include "ListFingerprint.h"
 #include "OthersChangesFollower.h"
 
 #include <limits>
@@ -170,6 +171,14 @@ void TDataModule2::readStoredForm()
     Prepod->BeforeScroll = [this](TDataSet* dataSet) { PrepodBeforeScroll(dataSet); };
     Prepod->BeforeInsert = Prepod->BeforeScroll;
     Prepod->BeforeDelete = Prepod->BeforeScroll;
+    m_teacherRows =
+        std::make_unique<ListFingerprint>(*ADOConnection1, QStringLiteral("Преподаватель"));
+    Prepod->BeforeOpen = [this](TDataSet*) { m_teacherRows->noteRead(); };
+    Prepod->BeforeRefresh = Prepod->BeforeOpen;
+    m_disciplineRows =
+        std::make_unique<ListFingerprint>(*ADOConnection1, QStringLiteral("Дисциплина"));
+    Disciplina->BeforeOpen = [this](TDataSet*) { m_disciplineRows->noteRead(); };
+    Disciplina->BeforeRefresh = Disciplina->BeforeOpen;
     m_follower = std::make_unique<OthersChangesFollower>(*this);
 }
 
@@ -204,6 +213,7 @@ void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
         if (sameTeacher) {
             try {
                 Tarvelo->refreshWithoutWaiting();
+                ++m_loadReads;
             } catch (const EEngineError& error) {
                 if (error.kind() != EEngineError::Kind::busy)
                     throw;
@@ -217,6 +227,7 @@ void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
         if (key.isNull())
             return; // no teacher, or a new one not yet saved: the load list stays closed
         Tarvelo->open();
+        ++m_loadReads;
     } catch (...) {
         ErrorSink::report();
     }
@@ -300,11 +311,22 @@ StaleLists TDataModule2::listsChangedBy(const std::vector<OthersChange>& changes
     return stale;
 }
 
+StaleLists TDataModule2::withoutUnchangedLists(StaleLists stale)
+{
+    BusyWait::Off noWait(ADOConnection1->busyWait());
+    if (stale.disciplines && m_disciplineRows->unchanged())
+        stale.disciplines = false;
+    if (stale.teachers && m_teacherRows->unchanged())
+        stale.teachers = false;
+    return stale;
+}
+
 StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
 {
     std::exception_ptr failure;
-    // Reads `list` anew unless it is to be left; true when it no longer is stale.
-    const auto reread = [&](TADOQuery* list, bool leave) {
+    // Reads `list` anew unless it is to be left; true when it no longer is stale. A list whose
+    // read failed keeps the fingerprint of the rows it still holds.
+    const auto reread = [&](TADOQuery* list, bool leave, ListFingerprint* rows) {
         if (leave)
             return false;
         if (!list->active())
@@ -314,22 +336,32 @@ StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
                 list->refresh();
             else
                 list->refreshWithoutWaiting();
+            return true;
         } catch (const EEngineError& error) {
+            if (rows)
+                rows->readFailed();
             if (error.kind() == EEngineError::Kind::busy)
                 return false;
             if (!failure)
                 failure = std::current_exception();
         } catch (...) {
+            if (rows)
+                rows->readFailed();
             if (!failure)
                 failure = std::current_exception();
         }
         return true;
     };
-    if (stale.disciplines && reread(Disciplina, Disciplina->editing()))
+    if (stale.disciplines && reread(Disciplina, Disciplina->editing(), m_disciplineRows.get()))
         stale.disciplines = false;
-    if (stale.teachers && reread(Prepod, Prepod->editing() || Tarvelo->editing()))
+    const unsigned loadReads = m_loadReads;
+    if (stale.teachers
+        && reread(Prepod, Prepod->editing() || Tarvelo->editing(), m_teacherRows.get()))
         stale.teachers = false;
-    if (stale.loads && reread(Tarvelo, Tarvelo->editing()))
+    // The teacher list read anew has read the current teacher's load rows with it.
+    if (m_loadReads != loadReads)
+        stale.loads = false;
+    if (stale.loads && reread(Tarvelo, Tarvelo->editing(), nullptr))
         stale.loads = false;
     if (failure)
         std::rethrow_exception(failure);

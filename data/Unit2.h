@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ListFingerprint;
 class OthersChangesFollower;
 
 // The period whose load rows the load list shows: one year or every year, one semester or both.
@@ -85,6 +86,10 @@ public:
     // The lists that other copies' `changes` concern; a row in hand whose stored row they may
     // have changed is marked so (TDataSet::storedRowMovedOn).
     StaleLists listsChangedBy(const std::vector<OthersChange>& changes);
+    // `stale` without the teacher and discipline lists whose tables are as they were when the
+    // lists were last read (ListFingerprint), told without waiting for a busy file: a burst of
+    // changes to load rows reads the load list alone.
+    StaleLists withoutUnchangedLists(StaleLists stale);
     // Reads the `stale` lists anew as stored now, each keeping its current row by key. A row in
     // hand is never touched: a list being edited is left as it is, and so is the teacher list
     // while a load row is in hand (a new current teacher would have to save it). With
@@ -100,6 +105,11 @@ private:
     QStringList loadStatement(const QVariant& teacherKey) const;
 
     LoadPeriod m_loadPeriod;
+    std::unique_ptr<ListFingerprint> m_teacherRows;
+    std::unique_ptr<ListFingerprint> m_disciplineRows;
+    // How many times the load list has been read for the current teacher's key; a re-read of
+    // the teacher list reads it too, and then it is not read again.
+    unsigned m_loadReads = 0;
     std::unique_ptr<OthersChangesFollower> m_follower;
 };
 

@@ -83,6 +83,11 @@ QString TADOConnection::location() const
     return m_engine ? m_engine->location() : QString();
 }
 
+std::optional<quint64> TADOConnection::tableFingerprint(const QString& table)
+{
+    return m_engine ? m_engine->tableFingerprint(table) : std::nullopt;
+}
+
 void TADOConnection::checkOthersChanges()
 {
     if (m_engine)

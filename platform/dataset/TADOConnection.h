@@ -81,6 +81,8 @@ public:
     bool followsOthersChanges() const;
     // Asks the engine to look now (a window came to the front); no effect while closed.
     void checkOthersChanges();
+    // The open engine's fingerprint of `table` (Engine::tableFingerprint); none while closed.
+    std::optional<quint64> tableFingerprint(const QString& table);
     // Where the open database lives, in the user's words (Engine::location); empty while closed.
     QString location() const;
 

@@ -81,6 +81,8 @@ void TDataSet::open()
 {
     if (active())
         return;
+    if (BeforeOpen)
+        BeforeOpen(this);
     const unsigned generation = ++m_openGeneration;
     HeldResult result;
     try {
@@ -103,6 +105,8 @@ void TDataSet::refresh()
         return;
     }
     checkBrowseMode();
+    if (BeforeRefresh)
+        BeforeRefresh(this);
     const QVariant key = currentKey();
     const int position = m_current;
     const unsigned generation = m_openGeneration;

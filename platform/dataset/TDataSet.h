@@ -41,6 +41,9 @@ public:
     std::function<void(TDataSet*)> BeforeScroll;
     std::function<void(TDataSet*)> BeforeInsert;
     std::function<void(TDataSet*)> BeforeDelete;
+    // Run just before the rows are read from the database: by open() and by refresh().
+    std::function<void(TDataSet*)> BeforeOpen;
+    std::function<void(TDataSet*)> BeforeRefresh;
 
     void loaded() override;
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class Engine {
 public:
@@ -67,6 +68,15 @@ public:
     // Looks now whether others changed the database (a window of the program came to the
     // front); what it finds reaches the listener from the event loop.
     virtual void checkOthersChanges() = 0;
+
+    // A number that changes when any row of `table` changes, read by the engine without copying
+    // the rows out: a cheap test of whether a list of that table must be read anew when the
+    // engine cannot tell which table changed. None where the engine has no such test.
+    virtual std::optional<quint64> tableFingerprint(const QString& table)
+    {
+        Q_UNUSED(table);
+        return std::nullopt;
+    }
 
     // Where the data lives, for the user to see which database is open: the file's folder, or
     // the server, database and login (never a password). Russian.

@@ -44,6 +44,16 @@ bool holds(const std::vector<qint64>& keys, qint64 key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Counts how often a list was read anew (opened or refreshed) through one of its data sources.
+class ReadCount : public TDataLink {
+public:
+    explicit ReadCount(TDataSource* source) { setDataSource(source); }
+    int reads = 0;
+
+protected:
+    void dataSetChanged() override { ++reads; }
+};
+
 class LiveListsTest : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override
@@ -164,6 +174,44 @@ TEST_P(LiveListsTest, AnotherProgramsChangesShowByThemselves)
         // The current rows stay by key: the teacher (now second in name order) and the load row.
         EXPECT_EQ(dm.PrepodКод->value().toLongLong(), m_ivanov);
         EXPECT_EQ(dm.TarveloКод->value().toLongLong(), current);
+    }
+}
+
+// A change is followed by reading the lists it concerns, each once: a burst of changes to load
+// rows must not read the whole teacher list each time, and the teacher list read anew reads the
+// current teacher's load rows with it, not a second time.
+TEST_P(LiveListsTest, OnlyTheListsAChangeConcernsAreReadOnce)
+{
+    TDataModule2& dm = *m_module;
+    const struct {
+        const char* what;
+        QString sql;
+        std::function<bool()> shown;
+        int teacherReads;
+        int disciplineReads;
+    } cases[] = {
+        {"a load row changed",
+         QStringLiteral("UPDATE Тарвело SET Проведено = 51 WHERE Код = %1").arg(m_first),
+         [&] { return shownLoad(m_first, dm.TarveloProvedeno).toLongLong() == 51; }, 0, 0},
+        {"a discipline's hours changed",
+         QStringLiteral("UPDATE Дисциплина SET Часы = 90 WHERE Код = %1").arg(m_algebra),
+         [&] { return shownLoad(m_first, dm.TarveloOstaloc).toLongLong() == 39; }, 0, 1},
+        {"a teacher renamed",
+         QStringLiteral("UPDATE Преподаватель SET ФИО = 'Иванов Илья' WHERE Код = %1")
+             .arg(m_ivanov),
+         [&] { return dm.PrepodФИО->value().toString() == QStringLiteral("Иванов Илья"); }, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadCount teachers(dm.Prepod_DS);
+        ReadCount disciplines(dm.Disciplina_DS);
+        ReadCount loads(dm.Tarvelo_DS);
+        m_db->exec(c.sql);
+        EXPECT_TRUE(within(c.shown));
+        QTest::qWait(1000); // any look or read still due after the change
+        EXPECT_EQ(teachers.reads, c.teacherReads);
+        EXPECT_EQ(disciplines.reads, c.disciplineReads);
+        EXPECT_EQ(loads.reads, 1);
     }
 }
 

@@ -18,7 +18,8 @@ constexpr int kFeedChanges = 20;
 constexpr int kBurstChanges = 1000;
 constexpr int kBurstSeconds = 10;
 constexpr int kListeners = 50;
-// How often the raw follower of a file asks for a change: as often as the program does.
+// How often the raw follower of a file asks for a change: as often as the program does where
+// the file system cannot tell it.
 constexpr int kFilePollMs = SqliteChangeFeed::intervalMs;
 
 // One run of `bench --live-probe ...`, its errors passed on to ours.

@@ -193,7 +193,7 @@ void SqliteEngine::setOthersChangeListener(OthersChangeListener listener)
     if (!m_changeFeed) {
         if (!listener)
             return;
-        m_changeFeed = std::make_unique<SqliteChangeFeed>(m_db, m_busyWait);
+        m_changeFeed = std::make_unique<SqliteChangeFeed>(m_db, filePath(), m_busyWait);
     }
     m_changeFeed->setListener(std::move(listener));
 }
@@ -202,6 +202,41 @@ void SqliteEngine::checkOthersChanges()
 {
     if (m_changeFeed)
         m_changeFeed->checkSoon();
+}
+
+std::optional<quint64> SqliteEngine::tableFingerprint(const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    SqliteStatement rows(m_db, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted));
+    sqlite3_stmt* const stmt = rows.handle();
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&hash](const void* data, size_t size) {
+        const auto* byte = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ byte[i]) * 1099511628211ULL;
+    };
+    const int columns = sqlite3_column_count(stmt);
+    while (rows.step()) {
+        for (int column = 0; column < columns; ++column) {
+            const unsigned char type =
+                static_cast<unsigned char>(sqlite3_column_type(stmt, column));
+            add(&type, 1);
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 value = sqlite3_column_int64(stmt, column);
+                add(&value, sizeof value);
+            } else if (type == SQLITE_FLOAT) {
+                const double value = sqlite3_column_double(stmt, column);
+                add(&value, sizeof value);
+            } else if (type != SQLITE_NULL) {
+                const void* bytes = sqlite3_column_blob(stmt, column);
+                const int size = sqlite3_column_bytes(stmt, column);
+                add(&size, sizeof size);
+                add(bytes, size_t(size));
+            }
+        }
+    }
+    return hash;
 }
 
 QString SqliteEngine::location() const

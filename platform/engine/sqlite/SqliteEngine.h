@@ -52,6 +52,8 @@ public:
     bool followsOthersChanges() override { return true; }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
+    // FNV-1a over every value of every row, in the table's stored order.
+    std::optional<quint64> tableFingerprint(const QString& table) override;
     QString location() const override;
 
     // The database file's absolute path.
