@@ -1,18 +1,16 @@
 #include "LiveProbe.h"
 
 #include "BoxCatcher.h"
-#include "EngineChoice.h"
 #include "LoadRowWriter.h"
+#include "ProgramWindows.h"
 #include "RawFollower.h"
 #include "ServerCpu.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "Unit3.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -285,15 +283,9 @@ int liveProbe(int& argc, char** argv)
     int exitCode = 1;
     {
         TApplication application(argc, argv);
-        QDir::setCurrent(folder);
-        TADOConnection::setEngineOpener(EngineChoice::inFolder(folder));
         try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            Application->CreateForm(Form1, QStringLiteral("Form1"));
-            Application->CreateForm(DataModule2, QStringLiteral("DataModule2"));
-            Application->CreateForm(Form3, QStringLiteral("Form3"));
-            Form1->show();
+            ProgramWindows windows(folder);
+            windows.show();
             Form1->DBGrid1->setFocus();
             if (!feedsOn) {
                 DataModule2->ADOConnection1->close();
@@ -314,9 +306,6 @@ int liveProbe(int& argc, char** argv)
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
-        Form1 = nullptr;
-        Form3 = nullptr;
-        DataModule2 = nullptr;
     }
     for (const QString& text : dialogs.texts())
         std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
