@@ -31,10 +31,12 @@ long peakMemoryMb()
 
 int pdfProbe(int& argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString size = QString::fromLocal8Bit(argv[3]);
+    // On a server both sides wait for its answers: the wall clock, the CPU beside it.
+    const bool onServer = argc == 5;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     QDir::setCurrent(folder);
@@ -49,11 +51,11 @@ int pdfProbe(int& argc, char** argv)
             return totalsTable(TotalsQuery::read(*connection.engine(), ReportPeriod()));
         };
         const int runs = size == QLatin1String("L") ? 3 : 5;
-        const auto [pdfMs, csvMs] = medianPairMs(
-            Clock::threadCpu, runs,
+        const PairTimes times = medianPairTimes(
+            runs,
             [&] { ReportDocument::writePdf(totals(), letterhead, QStringLiteral("totals.pdf")); },
             [&] { CsvWriter::write(totals(), QStringLiteral("totals.csv")); });
-        report("pdf", size, pdfMs, csvMs);
+        report("pdf", size, times, onServer ? Clock::wall : Clock::threadCpu, onServer);
         std::printf("memory-pdf %s %ld\n", qPrintable(size), peakMemoryMb());
         return 0;
     } catch (const Exception& error) {

@@ -394,9 +394,10 @@ int main(int argc, char** argv)
                 measureFirstStart(size, folder.path());
             }
             if (!heavy) {
-                std::printf("%s",
-                            runChildProbe({QStringLiteral("--pdf-probe"), folder.path(), size.name})
-                                .constData());
+                QStringList pdfArgs = {QStringLiteral("--pdf-probe"), folder.path(), size.name};
+                if (!conninfo.isEmpty())
+                    pdfArgs << QStringLiteral("server");
+                std::printf("%s", runChildProbe(pdfArgs).constData());
                 std::fflush(stdout);
             }
             QDir::setCurrent(QDir::tempPath());
