@@ -197,6 +197,41 @@ QStringList TDataModule2::loadStatement(const QVariant& teacherKey) const
     return lines;
 }
 
+std::optional<qint64> TDataModule2::firstShownTeacherWith(const QString& part) const
+{
+    // Wildcards in the text make it a pattern, which the server alone matches.
+    if (part.contains(QLatin1Char('%')) || part.contains(QLatin1Char('_')))
+        return std::nullopt;
+    const QString folded = part.toCaseFolded();
+    for (int row = 0; row < Prepod->recordCount(); ++row) {
+        const QVariant name = Prepod->valueAt(row, PrepodФИО);
+        if (!name.isNull() && name.toString().toCaseFolded().contains(folded))
+            return Prepod->valueAt(row, PrepodКод).toLongLong();
+    }
+    return std::nullopt;
+}
+
+void TDataModule2::findTeachers(const QString& part)
+{
+    const QStringList search = {
+        QStringLiteral("SELECT Преподаватель.*"), QStringLiteral("FROM Преподаватель"),
+        QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"),
+        QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;")};
+    // Foreseen from the rows shown, before the new statement closes the list.
+    if (ADOConnection1->readsAlong()) {
+        if (const std::optional<qint64> first = firstShownTeacherWith(part)) {
+            TStrings query;
+            query.setText(search);
+            TStrings loads;
+            loads.setText(loadStatement(*first));
+            ADOConnection1->readAlong({query.text(), QStringLiteral("Код"), *first, loads.text()});
+        }
+    }
+    Prepod->SQL.setText(search);
+    Prepod->setParameter(QStringLiteral("pattern"), QLatin1Char('%') + part + QLatin1Char('%'));
+    Prepod->open();
+}
+
 void TDataModule2::Prepod_DSDataChange(TDataSource*, TField*)
 {
     try {

@@ -78,6 +78,12 @@ public:
     // so that what is printed or copied holds what was typed. Throws the first failure.
     void postPendingChanges();
 
+    // Lists the teachers whose names hold `part`, in any case, and the first one's load rows.
+    // On a server the load rows of the teacher that the list shown now finds first go along with
+    // the search (ReadAlong): a search from a list that holds every teacher found waits for one
+    // answer. The rows in hand must be saved first.
+    void findTeachers(const QString& part);
+
     // Lists the current teacher's load rows of `period` alone. The load row in hand is saved
     // first; when it cannot be, the error is thrown and the list stays as it was.
     void setLoadPeriod(const LoadPeriod& period);
@@ -103,6 +109,8 @@ private:
     // The load statement's lines for a teacher's key and the period (the three fixed lines
     // alone without a key).
     QStringList loadStatement(const QVariant& teacherKey) const;
+    // The teacher shown first whose name holds `part` as a search for it finds it, if any.
+    std::optional<qint64> firstShownTeacherWith(const QString& part) const;
 
     LoadPeriod m_loadPeriod;
     std::unique_ptr<ListFingerprint> m_teacherRows;

@@ -186,15 +186,7 @@ void TForm1::Button1Click(QObject*)
     DataModule2->saveLoadRowInHand();
     if (teachers->editing())
         teachers->checkBrowseMode();
-    teachers->SQL.clear();
-    teachers->SQL.add(QStringLiteral("SELECT Преподаватель.*"));
-    teachers->SQL.add(QStringLiteral("FROM Преподаватель"));
-    teachers->SQL.add(QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"));
-    teachers->SQL.add(
-        QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;"));
-    teachers->setParameter(QStringLiteral("pattern"),
-                           QLatin1Char('%') + Edit1->text() + QLatin1Char('%'));
-    teachers->open();
+    DataModule2->findTeachers(Edit1->text());
 }
 
 void TForm1::DBNavigator1Click(TDBNavigator*, TNavigateBtn Button)

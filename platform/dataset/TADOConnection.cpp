@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,8 @@ void TADOConnection::close()
 std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)
 {
     open();
+    if (m_readAlong)
+        m_engine->readAlong(*std::exchange(m_readAlong, std::nullopt));
     return m_engine->prepare(sql);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TADOQuery;
@@ -54,6 +55,12 @@ public:
     // Connects if closed, then prepares the text (a query's SQL lines joined by CR LF).
     std::unique_ptr<EngineStatement> prepare(const QString& sql);
 
+    // `read` goes with the next query prepared as read.query (Engine::readAlong), also when the
+    // connection opens only then.
+    void readAlong(ReadAlong read) { m_readAlong = std::move(read); }
+    // Whether the open engine reads along (Engine::readsAlong); false while closed.
+    bool readsAlong() const { return m_engine && m_engine->readsAlong(); }
+
     // A writer of rows of a result with these columns, whose joins make these links. Connects
     // first.
     EngineRowWriter rowWriter(const std::vector<ColumnInfo>& columns,
@@ -93,6 +100,7 @@ public:
 
 private:
     std::unique_ptr<Engine> m_engine;
+    std::optional<ReadAlong> m_readAlong;
     std::vector<TADOQuery*> m_queries;
     BusyWait m_busyWait;
     OthersChangesSignal m_othersChanges;

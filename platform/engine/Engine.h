@@ -8,6 +8,7 @@
 #include "EngineStatement.h"
 #include "LostWrite.h"
 #include "OthersChange.h"
+#include "ReadAlong.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,12 @@ public:
         Q_UNUSED(table);
         return std::nullopt;
     }
+
+    // Whether reads along with a query (ReadAlong) save a wait: each request waits for a server.
+    virtual bool readsAlong() const { return false; }
+    // `read` goes with the next query whose text is read.query (see ReadAlong), once; an engine
+    // that does not read along ignores it.
+    virtual void readAlong(ReadAlong read) { Q_UNUSED(read); }
 
     // Where the data lives, for the user to see which database is open: the file's folder, or
     // the server, database and login (never a password). Russian.

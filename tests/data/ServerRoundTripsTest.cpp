@@ -126,20 +126,9 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
          }},
         {"move to the next teacher", 1, [&] { m_module->Prepod->next(); },
          [&] { EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[1])); }},
-        // The teachers found, then the load of the first of them: its statement names that
-        // teacher's key, which only the first answer tells.
-        {"search", 2,
-         [&] {
-             TADOQuery& teachers = *m_module->Prepod;
-             teachers.SQL.clear();
-             teachers.SQL.add(QStringLiteral("SELECT Преподаватель.*"));
-             teachers.SQL.add(QStringLiteral("FROM Преподаватель"));
-             teachers.SQL.add(QStringLiteral("WHERE Преподаватель.ФИО LIKE :pattern"));
-             teachers.SQL.add(
-                 QStringLiteral("ORDER BY Преподаватель.ФИО COLLATE RUSSIAN, Преподаватель.Код;"));
-             teachers.setParameter(QStringLiteral("pattern"), QStringLiteral("%сидор%"));
-             teachers.open();
-         },
+        // The teachers found and the load of the first of them, read along with the list as
+        // the list shown finds that teacher first.
+        {"search", 1, [&] { m_module->findTeachers(QStringLiteral("СИДОР")); },
          [&] {
              EXPECT_EQ(m_module->Prepod->recordCount(), 1);
              EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[2]));
@@ -186,6 +175,14 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
                        0);
          },
          1},
+        // The list shown holds Сидоров alone, whom it takes for the first found: the load read
+        // along is another teacher's, so the first one's is read after the list.
+        {"search that the list shown cannot foresee", 2,
+         [&] { m_module->findTeachers(QStringLiteral("ов")); },
+         [&] {
+             EXPECT_EQ(m_module->Prepod->recordCount(), 3);
+             EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[0]));
+         }},
     };
     for (const Step& step : steps) {
         const Cost spent = cost(step.action);

@@ -19,18 +19,13 @@ long long roundTripsOf(const std::function<void()>& action)
 
 void reportRoundTrips(const BenchSize& size,
                       const std::function<std::unique_ptr<TDataModule2>()>& makeModule,
-                      const QStringList& searchLines, const QString& searchText)
+                      const QString& searchText)
 {
     std::unique_ptr<TDataModule2> module;
     const long long startup = roundTripsOf([&] { module = makeModule(); });
     TADOQuery& teachers = *module->Prepod;
     const long long move = roundTripsOf([&] { teachers.next(); });
-    const long long search = roundTripsOf([&] {
-        teachers.SQL.setText(searchLines);
-        teachers.setParameter(QStringLiteral("pattern"),
-                              QLatin1Char('%') + searchText + QLatin1Char('%'));
-        teachers.open();
-    });
+    const long long search = roundTripsOf([&] { module->findTeachers(searchText); });
     TDataSet& loads = *module->Tarvelo;
     if (loads.recordCount() < 1)
         throw std::runtime_error("the first teacher found has no load rows");

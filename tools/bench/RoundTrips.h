@@ -3,17 +3,15 @@
 // waits for the server's answer: start-up (the data module made as the program makes it), a move
 // to the next teacher, a search and a save of a load row. Prints one line per action in the
 // usual columns, "roundtrips-ACTION SIZE COUNT TARGET RATIO": the count in OURS_MS and the most
-// the action may cost in RAW_MS. A save may cost two: the write goes with the question of its
-// transaction's id, and the commit's answer comes on its own, so a lost answer can be settled.
+// the action may cost in RAW_MS.
 
 #include "BenchDatabase.h"
 #include "Unit2.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 
 void reportRoundTrips(const BenchSize& size,
                       const std::function<std::unique_ptr<TDataModule2>()>& makeModule,
-                      const QStringList& searchLines, const QString& searchText);
+                      const QString& searchText);

@@ -92,7 +92,8 @@ struct RawSide {
 // Each operation and its raw counterpart take turns (see medianPairTimes); reads are timed on
 // the thread's CPU clock on a file, the save on the wall (see Clock). The baseline binds the
 // teacher's key as a parameter of a statement translated once, where the program writes the key
-// into its statement's text each time.
+// into its statement's text each time. A search, as in the program, lists the teachers found
+// and then the first one's load rows.
 template <class Raw>
 void measure(const BenchSize& size, const RawSide<Raw>& side)
 {
@@ -147,14 +148,14 @@ void measure(const BenchSize& size, const RawSide<Raw>& side)
     searchText = rawText(searchText.replace(QStringLiteral(":pattern"), QStringLiteral("?")));
     print("search",
           medianPairTimes(
-              runs,
+              runs, [&] { module->findTeachers(kSearchText); },
               [&] {
-                  teachers.SQL.setText(kSearchLines);
-                  teachers.setParameter(QStringLiteral("pattern"),
-                                        QLatin1Char('%') + kSearchText + QLatin1Char('%'));
-                  teachers.open();
-              },
-              [&] { raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')}); }),
+                  RawRows found;
+                  raw.fetch(searchText, {QLatin1Char('%') + kSearchText + QLatin1Char('%')},
+                            &found);
+                  if (found.size() > 0)
+                      raw.fetch(loadText, {found.integer(0, 0)});
+              }),
           side.readsClock());
 
     // Raw SQLite makes the same optimistic update the program makes (the changed column, the key
@@ -380,7 +381,7 @@ int main(int argc, char** argv)
                                                 return PostgresSqlText::translate(text).text;
                                             },
                                             true});
-                reportRoundTrips(size, makeModule, kSearchLines, kSearchText);
+                reportRoundTrips(size, makeModule, kSearchText);
                 measureTotals(size, file, conninfo);
             } else {
                 measure<RawSqlite>(size, {[&] { return std::make_unique<RawSqlite>(file); },

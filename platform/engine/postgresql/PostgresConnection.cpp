@@ -95,6 +95,7 @@ QByteArray PostgresConnection::announcingTablesQuery()
 void PostgresConnection::close()
 {
     m_notifications.disconnected();
+    m_readAhead.reset();
     m_conn.reset();
     m_catalog.clear();
     // A transaction begun goes with its connection; one waiting for its first statement still
@@ -147,6 +148,7 @@ pg_conn* PostgresConnection::handle()
 std::vector<PostgresPipeline::Result>
 PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue)
 {
+    m_readAhead.reset();
     const bool settingUp = !m_setUp;
     std::vector<PostgresPipeline::Result> results;
     {
@@ -195,6 +197,7 @@ PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPip
 
 void PostgresConnection::executeScript(const QString& sql)
 {
+    m_readAhead.reset();
     pg_conn* conn = handle();
     PostgresRoundTrips::count();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
@@ -225,6 +228,47 @@ pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsi
     // Notifications that came with the answer are read now: the socket has nothing left to tell.
     m_notifications.collect(conn);
     return result;
+}
+
+std::pair<pg_result*, PostgresPipeline::Result>
+PostgresConnection::runAlong(const QByteArray& text, const QByteArray& alongText, int count,
+                             const unsigned* types, const char* const* values, const int* lengths,
+                             const int* formats)
+{
+    pg_conn* conn = live();
+    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+        p.query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        p.query(text, count, types, values, lengths, formats);
+        p.query(alongText);
+        p.query("COMMIT");
+    });
+    m_notifications.collect(conn);
+    results.resize(3);
+    if (results[0] && PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
+        return {results[0].release(), nullptr};
+    if (PQresultStatus(results[2].get()) != PGRES_TUPLES_OK)
+        results[2].reset();
+    return {results[1].release(), std::move(results[2])};
+}
+
+std::optional<ReadAlong> PostgresConnection::takeReadAlong(const QString& query)
+{
+    if (!m_readAlong || m_readAlong->query != query || m_transaction != Transaction::none)
+        return std::nullopt;
+    return std::exchange(m_readAlong, std::nullopt);
+}
+
+void PostgresConnection::keepReadAhead(QByteArray text, PostgresPipeline::Result result)
+{
+    m_readAhead = ReadAhead{std::move(text), std::move(result)};
+}
+
+PostgresPipeline::Result PostgresConnection::takeReadAhead(const QByteArray& text, int count)
+{
+    std::optional<ReadAhead> kept = std::exchange(m_readAhead, std::nullopt);
+    if (!kept || count != 0 || kept->text != text || m_transaction != Transaction::none)
+        return nullptr;
+    return std::move(kept->result);
 }
 
 std::vector<PostgresPipeline::Result> PostgresConnection::describe(const QByteArray& text,
@@ -318,6 +362,7 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
         return CommitAnswer::received;
     }
     m_transaction = Transaction::none;
+    m_readAhead.reset();
     pg_conn* conn = m_conn.get();
     PostgresRoundTrips::count();
     std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);

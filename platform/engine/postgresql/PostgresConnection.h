@@ -8,11 +8,14 @@
 #include "PostgresCatalog.h"
 #include "PostgresNotifications.h"
 #include "PostgresPipeline.h"
+#include "ReadAlong.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -76,6 +79,23 @@ public:
     CommitAnswer commit();
     void rollBack() noexcept;
 
+    // A query and, from the same moment, a read that goes along with it (ReadAlong), in one
+    // round trip: the query's result, as run() gives it, and the read's (null when it failed or
+    // did not come); the read has no parameters. Not for a write transaction, which
+    // has a moment of its own.
+    std::pair<pg_result*, PostgresPipeline::Result>
+    runAlong(const QByteArray& text, const QByteArray& alongText, int count, const unsigned* types,
+             const char* const* values, const int* lengths, const int* formats);
+    // The read to send with the next query of its text; one at a time.
+    void setReadAlong(ReadAlong read) { m_readAlong = std::move(read); }
+    // The read waiting for a query prepared as `query`, taken away; none when there is none.
+    std::optional<ReadAlong> takeReadAlong(const QString& query);
+    // `result` is the answer to the very next request when that is `text` without parameters;
+    // any other request first drops it, as it may change what `text` reads.
+    void keepReadAhead(QByteArray text, PostgresPipeline::Result result);
+    // The answer kept for `text`, taken away; null when the kept one is for something else.
+    PostgresPipeline::Result takeReadAhead(const QByteArray& text, int count);
+
     // Each round trip whose answer is slow to come counts as a wait of the user's action
     // (UserAction::waiting), as a busy file's wait does: a statement held up by another
     // session's lock looks so from here. For the connection of the program's window only.
@@ -133,4 +153,10 @@ private:
     SentCommit m_sentCommit = SentCommit::none;
     PostgresPipeline::Result m_commitRefusal;
     bool m_countsWaits = false;
+    std::optional<ReadAlong> m_readAlong;
+    struct ReadAhead {
+        QByteArray text;
+        PostgresPipeline::Result result;
+    };
+    std::optional<ReadAhead> m_readAhead;
 };

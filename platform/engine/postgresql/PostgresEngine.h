@@ -40,6 +40,9 @@ public:
     bool followsOthersChanges() override { return m_connection.tablesAnnounceChanges(); }
     void setOthersChangeListener(OthersChangeListener listener) override;
     void checkOthersChanges() override;
+    // Sent with its query in one request, from one moment (see PostgresStatement).
+    bool readsAlong() const override { return true; }
+    void readAlong(ReadAlong read) override { m_connection.setReadAlong(std::move(read)); }
     QString location() const override;
 
 private:

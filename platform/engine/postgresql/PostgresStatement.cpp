@@ -225,13 +225,42 @@ SentParameters PostgresStatement::sentParameters() const
 std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
 {
     const SentParameters sent = sentParameters();
+    const QByteArray text = m_sql.text.toUtf8();
+    const int count = int(sent.values.size());
     std::unique_ptr<pg_result, ResultDeleter> result(
-        m_connection.run(m_sql.text.toUtf8(), int(sent.values.size()), sent.types.data(),
-                         sent.values.data(), sent.lengths.data(), sent.formats.data()));
+        m_connection.takeReadAhead(text, count).release());
+    if (!result) {
+        if (std::optional<ReadAlong> along = m_connection.takeReadAlong(m_original))
+            result.reset(runAlong(*along, sent));
+        else
+            result.reset(m_connection.run(text, count, sent.types.data(), sent.values.data(),
+                                          sent.lengths.data(), sent.formats.data()));
+    }
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throw PostgresMessages::statementError(m_connection.currentHandle(), result.get(),
                                                m_original);
+    return result;
+}
+
+pg_result* PostgresStatement::runAlong(const ReadAlong& along, const SentParameters& sent)
+{
+    const QByteArray readText = PostgresSqlText::translate(along.read).text.toUtf8();
+    auto [result, alongResult] = m_connection.runAlong(
+        m_sql.text.toUtf8(), readText, int(sent.values.size()), sent.types.data(),
+        sent.values.data(), sent.lengths.data(), sent.formats.data());
+    if (!alongResult || PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) == 0)
+        return result;
+    for (int column = 0; column < PQnfields(result); ++column) {
+        if (QString::fromUtf8(PQfname(result, column)).compare(along.keyColumn, Qt::CaseInsensitive)
+            != 0)
+            continue;
+        const unsigned type = PQftype(result, column);
+        if ((type == kInt2 || type == kInt4 || type == kInt8) && !PQgetisnull(result, 0, column)
+            && QByteArray(PQgetvalue(result, 0, column)).toLongLong() == along.key)
+            m_connection.keepReadAhead(readText, std::move(alongResult));
+        break;
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "EngineStatement.h"
 #include "PostgresSqlText.h"
+#include "ReadAlong.h"
 #include "ResultSet.h"
 
 #include <QString>
@@ -70,6 +71,9 @@ private:
         void operator()(struct pg_result* result) const;
     };
     std::unique_ptr<struct pg_result, ResultDeleter> run();
+    // Runs the statement with `along`, whose result is kept for the read that follows (see
+    // ReadAlong); returns the statement's own result, as the connection's run() does.
+    struct pg_result* runAlong(const ReadAlong& along, const SentParameters& sent);
     SentParameters sentParameters() const;
     // Whether a step has put the statement on a row of its result.
     bool onRow() const;
