@@ -224,7 +224,7 @@ void TDataModule2::findTeachers(const QString& part)
             query.setText(search);
             TStrings loads;
             loads.setText(loadStatement(*first));
-            ADOConnection1->readAlong({query.text(), QStringLiteral("Код"), *first, loads.text()});
+            ADOConnection1->readAlong({query.text(), loads.text()});
         }
     }
     Prepod->SQL.setText(search);

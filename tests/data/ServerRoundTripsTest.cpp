@@ -132,7 +132,8 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
          [&] {
              EXPECT_EQ(m_module->Prepod->recordCount(), 1);
              EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[2]));
-         }},
+         },
+         1},
         // The write, its transaction's id and its commit go together; the commit is a part of
         // its own, answered after the write's answer has been sent, so that a commit whose
         // answer is lost can still be settled.
@@ -182,7 +183,8 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
          [&] {
              EXPECT_EQ(m_module->Prepod->recordCount(), 3);
              EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[0]));
-         }},
+         },
+         1},
     };
     for (const Step& step : steps) {
         const Cost spent = cost(step.action);

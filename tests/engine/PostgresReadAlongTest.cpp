@@ -1,7 +1,6 @@
-// A read that goes along with a query on the server: the load rows of the teacher expected first
-// come in the query's own round trip, from the same moment, and answer the read that follows at
-// once when that teacher is found first; any other read, or a read after something else was
-// sent, asks the server as usual.
+// A read that goes along with a query on the server: a teacher's load rows come in the query's
+// own round trip, from the same moment, and answer that read when it follows at once; any other
+// read, or a read after something else was sent, asks the server as usual.
 
 #include "PostgresFixture.h"
 #include "PostgresRoundTrips.h"
@@ -35,13 +34,10 @@ protected:
                         {m_discipline, m_first});
     }
 
-    // The teachers whose names hold `pattern`, the load rows of `expected` asked to come along
-    // in case it is found first.
-    ResultSet readTeachers(const QString& pattern, qint64 expected,
-                           const QString& keyColumn = "Код")
+    // The teachers whose names hold `pattern`, with `along` asked to come with them.
+    ResultSet readTeachers(const QString& pattern, const QString& along)
     {
-        m_connection.setReadAlong(
-            {kTeachers, keyColumn, expected, loadsOf(QString::number(expected))});
+        m_connection.setReadAlong({kTeachers, along});
         return read(kTeachers, {{"pattern", pattern}});
     }
 
@@ -60,7 +56,7 @@ protected:
 TEST_F(PostgresReadAlongTest, TheFirstFoundTeachersLoadComesWithTheList)
 {
     long long trips = roundTrips([&] {
-        const ResultSet teachers = readTeachers("%ов%", m_first);
+        const ResultSet teachers = readTeachers("%ов%", loadsOf(QString::number(m_first)));
         ASSERT_EQ(teachers.rows.size(), 2u);
         EXPECT_EQ(teachers.rows[0][0].toLongLong(), m_first);
     });
@@ -82,19 +78,15 @@ TEST_F(PostgresReadAlongTest, EveryOtherReadAsksTheServer)
 {
     struct Case {
         const char* name;
-        QString pattern;
-        std::function<qint64()> expected; // whose load goes along with the list
-        QString keyColumn;
+        QString along; // the read that comes with the list
         std::function<void()> between; // sent after the list, before the load is read
         std::function<qint64()> teacher; // whose load is read then
         std::function<qint64()> conducted; // what its first row must hold then
     };
+    const QString firstLoads = loadsOf(QString::number(m_first));
     const Case cases[] = {
-        {"another teacher's load", "%ов%", [&] { return m_first; }, "Код", [] {},
-         [&] { return m_teacher; }, [] { return 30; }},
-        {"another teacher found first", "%ов%", [&] { return m_teacher; }, "Код", [] {},
-         [&] { return m_teacher; }, [] { return 30; }},
-        {"a write in between", "%ов%", [&] { return m_first; }, "Код",
+        {"another teacher's load", firstLoads, [] {}, [&] { return m_teacher; }, [] { return 30; }},
+        {"a write in between", firstLoads,
          [&] {
              PostgresStatement write(m_connection,
                                      "UPDATE Тарвело SET Проведено = 8 WHERE Код = :key");
@@ -102,14 +94,13 @@ TEST_F(PostgresReadAlongTest, EveryOtherReadAsksTheServer)
              write.execute();
          },
          [&] { return m_first; }, [] { return 8; }},
-        {"no teacher found", "%нет такого%", [&] { return m_first; }, "Код", [] {},
-         [&] { return m_first; }, [] { return 8; }},
-        {"a key column the list lacks", "%ов%", [&] { return m_first; }, "Нет", [] {},
+        // The read along fails on the server; the list itself still comes.
+        {"a read along that the server refuses", "SELECT * FROM Нет_такой_таблицы", [] {},
          [&] { return m_first; }, [] { return 8; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(roundTrips([&] { readTeachers(c.pattern, c.expected(), c.keyColumn); }), 1);
+        EXPECT_EQ(roundTrips([&] { EXPECT_EQ(readTeachers("%ов%", c.along).rows.size(), 2u); }), 1);
         c.between();
         ResultSet loads;
         EXPECT_EQ(roundTrips([&] { loads = read(loadsOf(QString::number(c.teacher()))); }), 1);

@@ -240,6 +240,8 @@ PostgresConnection::runAlong(const QByteArray& text, const QByteArray& alongText
         p.query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         p.query(text, count, types, values, lengths, formats);
         p.query(alongText);
+        // In a part of its own, so that it also ends a transaction that a failure aborted.
+        p.sync();
         p.query("COMMIT");
     });
     m_notifications.collect(conn);

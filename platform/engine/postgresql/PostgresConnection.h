@@ -81,8 +81,8 @@ public:
 
     // A query and, from the same moment, a read that goes along with it (ReadAlong), in one
     // round trip: the query's result, as run() gives it, and the read's (null when it failed or
-    // did not come); the read has no parameters. Not for a write transaction, which
-    // has a moment of its own.
+    // did not come); the read has no parameters. The two run in a read-only transaction whose
+    // commit is a part of its own. Not for a write transaction, which has a moment of its own.
     std::pair<pg_result*, PostgresPipeline::Result>
     runAlong(const QByteArray& text, const QByteArray& alongText, int count, const unsigned* types,
              const char* const* values, const int* lengths, const int* formats);

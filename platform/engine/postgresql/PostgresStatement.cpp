@@ -249,18 +249,8 @@ pg_result* PostgresStatement::runAlong(const ReadAlong& along, const SentParamet
     auto [result, alongResult] = m_connection.runAlong(
         m_sql.text.toUtf8(), readText, int(sent.values.size()), sent.types.data(),
         sent.values.data(), sent.lengths.data(), sent.formats.data());
-    if (!alongResult || PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) == 0)
-        return result;
-    for (int column = 0; column < PQnfields(result); ++column) {
-        if (QString::fromUtf8(PQfname(result, column)).compare(along.keyColumn, Qt::CaseInsensitive)
-            != 0)
-            continue;
-        const unsigned type = PQftype(result, column);
-        if ((type == kInt2 || type == kInt4 || type == kInt8) && !PQgetisnull(result, 0, column)
-            && QByteArray(PQgetvalue(result, 0, column)).toLongLong() == along.key)
-            m_connection.keepReadAhead(readText, std::move(alongResult));
-        break;
-    }
+    if (alongResult)
+        m_connection.keepReadAhead(readText, std::move(alongResult));
     return result;
 }
 
