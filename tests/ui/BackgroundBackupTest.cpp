@@ -3,7 +3,9 @@
 // is left, and the program works on, its saves reaching the database file. "Сохранить копию…"
 // of a large file: its progress box abandons the copy on "Отмена".
 
+#include "BackgroundCopy.h"
 #include "CopyOfDatabase.h"
+#include "CopyProgress.h"
 #include "CopyWithProgress.h"
 #include "DailyBackup.h"
 #include "SmallFileSystem.h"
@@ -11,12 +13,15 @@
 #include "WindowsFixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -89,6 +94,15 @@ TEST_F(CopyProgressTest, CancelInTheProgressBoxLeavesNoFile)
     const QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("копия.mdb"));
     bool cancelled = false;
+    // The copy waits for the click, so that a fast disk cannot finish it before the box is up.
+    std::atomic<bool> clicked = false;
+    const BackgroundCopy::Work copy = CopyOfDatabase::prepare(*DataModule2->ADOConnection1, target);
+    const auto copyAfterTheClick = [&clicked, copy](CopyProgress& progress) {
+        QDeadlineTimer patience(10000);
+        while (!clicked && !patience.hasExpired())
+            QThread::msleep(5);
+        copy(progress);
+    };
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
@@ -99,11 +113,10 @@ TEST_F(CopyProgressTest, CancelInTheProgressBoxLeavesNoFile)
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
         QTest::mouseClick(cancel, Qt::LeftButton);
+        clicked = true;
     });
     look.start(50);
-    EXPECT_THROW(CopyWithProgress::run(
-                     Form1, target, CopyOfDatabase::prepare(*DataModule2->ADOConnection1, target)),
-                 EAbort);
+    EXPECT_THROW(CopyWithProgress::run(Form1, target, copyAfterTheClick), EAbort);
     EXPECT_TRUE(cancelled) << "no progress box was shown";
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
