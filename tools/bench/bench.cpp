@@ -175,9 +175,11 @@ void measure(const BenchSize& size, const RawSide<Raw>& side)
         "\"Дисциплина\" IS NOT DISTINCT FROM ? AND \"Преподаватель\" IS NOT DISTINCT FROM ? AND "
         "\"Проведено\" IS NOT DISTINCT FROM ?"));
     int conducted = 0;
+    // A save costs about a millisecond: as many turns as a switch, so that one slow flush of the
+    // disk or the server does not move the median.
     print("post",
           medianPairTimes(
-              runs,
+              41,
               [&] {
                   loads.edit();
                   module->TarveloProvedeno->setValue(++conducted);

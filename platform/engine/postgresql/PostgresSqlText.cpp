@@ -3,6 +3,7 @@
 #include "PostgresCaseFold.h"
 #include "SqlScanner.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -289,6 +290,8 @@ private:
     std::vector<qsizetype> m_outputAt;
 };
 
+constexpr qsizetype kKeptTranslations = 256;
+
 } // namespace
 
 PostgresSqlText PostgresSqlText::translate(const QString& sql)
@@ -299,5 +302,12 @@ PostgresSqlText PostgresSqlText::translate(const QString& sql)
         && !sql.contains(QLatin1String("ORDER"), Qt::CaseInsensitive)
         && !sql.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
         return {sql, {}};
-    return Translator(sql).run();
+    // The program sends the same few texts again and again (a save's UPDATE for each row):
+    // each thread keeps the translations it made, up to a bound.
+    thread_local QHash<QString, PostgresSqlText> translated;
+    if (const auto found = translated.constFind(sql); found != translated.cend())
+        return *found;
+    if (translated.size() >= kKeptTranslations)
+        translated.clear();
+    return *translated.insert(sql, Translator(sql).run());
 }
