@@ -134,9 +134,9 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
              EXPECT_EQ(loadTeachers(), std::vector<qint64>(2, m_teachers[2]));
          },
          1},
-        // The write, its transaction's id and its commit go together; the commit is a part of
-        // its own, answered after the write's answer has been sent, so that a commit whose
-        // answer is lost can still be settled.
+        // The write and its transaction's id go in a part of their own that the server commits
+        // at its end, after it has sent their answers, so that a commit whose answer is lost can
+        // still be settled.
         {"save of a load row", 1,
          [&] {
              m_module->Tarvelo->edit();
@@ -150,8 +150,7 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
                            .toLongLong(),
                        1);
              EXPECT_EQ(m_module->Tarvelo->state(), TDataSetState::dsBrowse);
-         },
-         1},
+         }},
         // A new row's commit waits apart: its transaction's id must be known before it commits,
         // as nothing else tells the row from another user's.
         {"save of a new load row", 2,
@@ -174,8 +173,7 @@ TEST_P(ServerRoundTripsTest, EverydayActionsWaitForTheServerAsFewTimesAsTheyMust
                                                   "Проведено = 45"))
                            .toLongLong(),
                        0);
-         },
-         1},
+         }},
         // The list shown holds Сидоров alone, whom it takes for the first found: the load read
         // along is another teacher's, so the first one's is read after the list.
         {"search that the list shown cannot foresee", 2,

@@ -4,6 +4,7 @@
 #include "BusyWait.h"
 #include "EngineError.h"
 #include "PostgresFixture.h"
+#include "SocketProxy.h"
 #include "TADOConnection.h"
 #include "TempDatabase.h"
 
@@ -298,6 +299,107 @@ TEST_F(PostgresFixture, WritesReportTheRowsTheyChanged)
     update.bind(QStringLiteral(":s"), 1);
     EXPECT_EQ(update.execute(), 0);
     EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 31);
+}
+
+// A write sent with its commit in one request: the server sends the write's answer and the
+// transaction's id before it commits, and then tells how the transaction ended. A write that
+// fails takes its transaction with it; a commit that the server refuses (here a deferred check)
+// is the commit's error, not the write's. Either way nothing is stored, no transaction stays
+// open, and the session goes on.
+TEST_F(PostgresFixture, WriteCommittedWithItsRequestTellsHowItsTransactionEnded)
+{
+    m_db.exec(QStringLiteral(
+        "CREATE FUNCTION refuse_over_100() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+        "NEW.Проведено > 100 THEN RAISE EXCEPTION 'больше ста часов'; END IF; RETURN NULL; END $$; "
+        "CREATE CONSTRAINT TRIGGER refuse_over_100 AFTER UPDATE ON Тарвело DEFERRABLE INITIALLY "
+        "DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_over_100()"));
+    read(QStringLiteral("SELECT 1")); // the session is set up: its first write is no exception
+    const struct {
+        const char* name;
+        const char* conducted;
+        bool writes;
+        const char* commitError; // empty when the commit goes through
+        qint64 stored;
+    } cases[] = {
+        {"a write that goes through", "31", true, "", 31},
+        {"a write that fails", "1 / 0", false, "", 31},
+        {"a commit that the server refuses", "101", true, "больше ста часов", 31},
+        {"the session after a refused commit", "32", true, "", 32},
+    };
+    for (const auto& test : cases) {
+        m_connection.commitWithNextStatement();
+        PostgresStatement update(m_connection,
+                                 QStringLiteral("UPDATE Тарвело SET Проведено = %1 WHERE Код = ?")
+                                     .arg(QLatin1String(test.conducted)));
+        update.bind(1, m_load);
+        if (test.writes) {
+            EXPECT_EQ(update.execute(), 1) << test.name;
+            EXPECT_FALSE(m_connection.transactionId().isEmpty()) << test.name;
+        } else {
+            EXPECT_THROW(update.execute(), EEngineError) << test.name;
+        }
+        EXPECT_FALSE(m_connection.inTransaction()) << test.name;
+        if (*test.commitError) {
+            try {
+                m_connection.commit();
+                ADD_FAILURE() << test.name << ": the refused commit was taken";
+            } catch (const EEngineError& error) {
+                EXPECT_TRUE(error.message().contains(QString::fromUtf8(test.commitError)))
+                    << test.name << ": " << error.message().toStdString();
+            }
+        } else {
+            EXPECT_EQ(m_connection.commit(), PostgresConnection::CommitAnswer::received)
+                << test.name;
+        }
+        EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), test.stored)
+            << test.name;
+    }
+}
+
+// The same request when the connection breaks around its commit: the write's answer and the
+// transaction's number come before the commit runs, so that a lost answer of the commit alone
+// leaves the number to ask about; with every answer lost the program has neither (the commit
+// happened all the same); a commit that never reached the server stores nothing.
+TEST_F(PostgresFixture, WriteCommittedWithItsRequestIsAnsweredBeforeItsCommit)
+{
+    const struct {
+        const char* name;
+        void (SocketProxy::*cut)();
+        bool answered;
+        qint64 stored;
+    } cases[] = {
+        {"the commit's answer lost", &SocketProxy::cutAfterNextCommit, true, 31},
+        {"every answer lost", &SocketProxy::loseEveryAnswerOfNextCommit, false, 32},
+        {"the commit never sent", &SocketProxy::cutBeforeNextCommit, false, 32},
+    };
+    qint64 conducted = 30;
+    for (const auto& test : cases) {
+        SocketProxy proxy;
+        PostgresConnection connection(proxy.conninfo(m_db.name()));
+        PostgresStatement(connection, QStringLiteral("SELECT 1")).query();
+        (proxy.*test.cut)();
+        connection.commitWithNextStatement();
+        PostgresStatement update(connection,
+                                 QStringLiteral("UPDATE Тарвело SET Проведено = ? WHERE Код = ?"));
+        update.bind(1, ++conducted);
+        update.bind(2, m_load);
+        if (test.answered) {
+            EXPECT_EQ(update.execute(), 1) << test.name;
+            EXPECT_FALSE(connection.transactionId().isEmpty()) << test.name;
+            EXPECT_EQ(connection.commit(), PostgresConnection::CommitAnswer::lost) << test.name;
+        } else {
+            try {
+                update.execute();
+                ADD_FAILURE() << test.name << ": the write was answered";
+            } catch (const EEngineError& error) {
+                EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt) << test.name;
+            }
+            EXPECT_TRUE(connection.transactionId().isEmpty()) << test.name;
+        }
+        EXPECT_EQ(proxy.cuts(), 1) << test.name;
+        EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), test.stored)
+            << test.name;
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -67,6 +69,11 @@ struct Link {
     bool wrote = false; // the transaction being answered wrote a row
     bool started = false; // the server has said it is ready for the first query
     bool commitSent = false; // a COMMIT went to the server and its transaction has not ended
+    bool inBlock = false; // the client began a transaction that it has not ended
+    bool partWrites = false; // a write was sent since the last sync, outside a transaction
+    bool flushedSinceExecute = false; // a flush request followed the last statement
+    // For each part the server has still to end: whether its answers were asked for before.
+    std::deque<bool> partsFlushed;
     // Since when the answers of a transaction that wrote are held for a COMMIT that may follow
     // in the same request; unset while nothing is held so.
     std::optional<std::chrono::steady_clock::time_point> heldForCommit;
@@ -78,16 +85,61 @@ struct Link {
     }
 };
 
-// A COMMIT sent as a simple query, or parsed as a pipeline's statement (after the statement's
-// name).
-bool isCommit(const QByteArray& message)
+// The statement that a simple query or a pipeline's parse (after the statement's name) sends;
+// empty for every other message.
+QByteArray statementOf(const QByteArray& message)
 {
     if (message.startsWith('Q'))
-        return message.mid(5).startsWith("COMMIT");
+        return message.mid(5);
     if (!message.startsWith('P'))
-        return false;
+        return {};
     const qsizetype nameEnd = message.indexOf('\0', 5);
-    return nameEnd > 0 && message.mid(nameEnd + 1).startsWith("COMMIT");
+    return nameEnd > 0 ? message.mid(nameEnd + 1) : QByteArray();
+}
+
+bool startsWithAny(const QByteArray& text, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* word) { return text.startsWith(word); });
+}
+
+// Whether `message` commits: a COMMIT, or the sync that ends a pipeline's part in which a row was
+// written outside a transaction (its implicit transaction commits there).
+bool commits(Link& link, const QByteArray& message)
+{
+    const QByteArray statement = statementOf(message);
+    if (startsWithAny(statement, {"BEGIN"}))
+        link.inBlock = true;
+    if (startsWithAny(statement, {"COMMIT", "ROLLBACK"}))
+        link.inBlock = false;
+    if (!link.inBlock && startsWithAny(statement, {"INSERT", "UPDATE", "DELETE"}))
+        link.partWrites = true;
+    if (message.startsWith('S'))
+        return std::exchange(link.partWrites, false);
+    return statement.startsWith("COMMIT");
+}
+
+// Follows where the client's parts end and whether it asked for the answers so far after the
+// last statement of a part (a flush request), so that the server sent them ahead of the part's
+// end: a simple query is a part of its own.
+void notePart(Link& link, const QByteArray& message)
+{
+    switch (message.front()) {
+    case 'E':
+        link.flushedSinceExecute = false;
+        break;
+    case 'H':
+        link.flushedSinceExecute = true;
+        break;
+    case 'S':
+        link.partsFlushed.push_back(std::exchange(link.flushedSinceExecute, false));
+        break;
+    case 'Q':
+        link.partsFlushed.push_back(false);
+        break;
+    default:
+        break;
+    }
 }
 
 bool writes(const QByteArray& commandTag)
@@ -147,7 +199,9 @@ void SocketProxy::relay()
             const QByteArray message = pending.left(length);
             pending.remove(0, length);
             if (fromClient) {
-                const bool commit = link.startupSent && isCommit(message);
+                if (link.startupSent)
+                    notePart(link, message);
+                const bool commit = link.startupSent && commits(link, message);
                 link.startupSent = true;
                 link.commitSent = link.commitSent || commit;
                 if (commit && m_cutBeforeCommit.exchange(false)) {
@@ -163,10 +217,16 @@ void SocketProxy::relay()
             link.held += message;
             if (!message.startsWith('Z'))
                 continue;
-            if (std::exchange(link.started, true))
+            bool flushed = false; // the answers of the part that this ends went ahead of its end
+            if (std::exchange(link.started, true)) {
                 ++m_answers;
-            else
+                if (!link.partsFlushed.empty()) {
+                    flushed = link.partsFlushed.front();
+                    link.partsFlushed.pop_front();
+                }
+            } else {
                 ++m_sessions;
+            }
             const bool transactionEnded = message.size() > 5 && message[5] == 'I';
             if (!transactionEnded && link.wrote && m_loseEveryAnswer) {
                 // The answers before the commit's go with it, should a COMMIT come in the same
@@ -176,8 +236,13 @@ void SocketProxy::relay()
                 continue;
             }
             link.heldForCommit.reset();
-            if (transactionEnded && link.wrote
-                && (m_cutAfterCommit.exchange(false) || m_loseEveryAnswer.exchange(false))) {
+            if (transactionEnded && link.wrote && (m_cutAfterCommit || m_loseEveryAnswer)) {
+                const bool loseAll = m_loseEveryAnswer.exchange(false);
+                m_cutAfterCommit = false;
+                // What the server sent before it ended the transaction, as the client asked
+                // for it, had left before the cut.
+                if (!loseAll && flushed)
+                    sendAll(link.client, link.held.left(link.held.size() - message.size()));
                 ++m_cuts;
                 return false;
             }

@@ -2,8 +2,8 @@
 // A relay between libpq and the test server's Unix socket, in a thread of its own, that stands
 // for the network between the program and its server. It forwards everything both ways and,
 // when told, breaks the connection at the worst moment of a save: right after the server has
-// answered the end of a transaction that wrote (the commit happened; the client never hears
-// of it), or right before a COMMIT reaches the server (the transaction never commits). It can
+// ended a transaction that wrote (the commit happened; the client never hears of it), or right
+// before its commit reaches the server (the transaction never commits). It can
 // also refuse every new connection, as a server out of reach does, and counts the sessions and
 // answers it relays. It reads the protocol's message framing only, and only on this machine.
 
@@ -24,17 +24,19 @@ public:
     QString conninfo(const QString& database,
                      const QString& user = QStringLiteral("postgres")) const;
 
-    // The next answer that ends a transaction in which a row was written (a COMMIT's, or an
-    // INSERT's, UPDATE's or DELETE's outside a transaction) is dropped, and both sides of that
-    // connection are closed.
+    // The next answer that ends a transaction in which a row was written (a COMMIT's, or a
+    // write's outside a transaction) is dropped, and both sides of that connection are closed.
+    // The answers of a pipeline part whose client asked for them after its last statement (a
+    // flush request) left before the part's transaction ended, and pass on.
     void cutAfterNextCommit() { m_cutAfterCommit = true; }
-    // The same, and every answer of the request that carried that COMMIT is dropped with it: a
+    // The same, and every answer of the request that carried that commit is dropped with it: a
     // request that sent its statements and their commit together hears nothing at all. (The
     // answers of a transaction that wrote are held until its COMMIT comes; one that waits for
     // them before it commits gets them after a second.)
     void loseEveryAnswerOfNextCommit() { m_loseEveryAnswer = true; }
-    // The next COMMIT the client sends is dropped, and both sides are closed; what the client
-    // sent before it in the same request has reached the server.
+    // The next commit the client sends (a COMMIT, or the sync that ends a pipeline part which
+    // wrote outside a transaction) is dropped, and both sides are closed; what the client sent
+    // before it in the same request has reached the server.
     void cutBeforeNextCommit() { m_cutBeforeCommit = true; }
     // While false, every new connection is closed at once.
     void setReachable(bool reachable) { m_reachable = reachable; }

@@ -290,35 +290,55 @@ pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, bool commit,
 {
     m_transactionId.clear();
     m_sessionOfCommit = QString::number(PQbackendPID(conn));
+    if (commit)
+        return runCommittingTogether(conn, text, count, types, values, lengths, formats);
     std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
         p.query("BEGIN");
         p.query("SELECT txid_current()");
         p.query(text, count, types, values, lengths, formats);
-        if (commit) {
-            p.sync();
-            p.query("COMMIT");
-        }
     });
-    results.resize(4);
-    if (commit) {
-        // The commit was sent: whatever came back, no transaction stays open here.
-        m_transaction = Transaction::none;
-        if (!results[2])
-            throw PostgresMessages::commitInDoubtError(
-                PostgresMessages::statementError(conn, nullptr, QString()).message());
-        keepCommitAnswer(conn, std::move(results[3]));
-    }
+    results.resize(3);
     if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
         m_transaction = Transaction::none;
         return results[0].release();
     }
-    if (!commit)
-        m_transaction = Transaction::open;
-    if (PQresultStatus(results[1].get()) == PGRES_TUPLES_OK && PQntuples(results[1].get()) == 1)
-        m_transactionId = QString::fromUtf8(PQgetvalue(results[1].get(), 0, 0));
-    else
+    m_transaction = Transaction::open;
+    if (!keepTransactionId(results[1].get()))
         return results[1].release();
     return results[2].release();
+}
+
+pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteArray& text,
+                                                     int count, const unsigned* types,
+                                                     const char* const* values, const int* lengths,
+                                                     const int* formats)
+{
+    // The part's own transaction: the server commits it at the part's end, after it has sent
+    // the answers so far, and rolls it back when a statement of it failed.
+    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
+        p.query("SELECT txid_current()");
+        p.query(text, count, types, values, lengths, formats);
+        p.flush();
+        p.endTransaction();
+    });
+    results.resize(3);
+    // The commit was sent: whatever came back, no transaction stays open here.
+    m_transaction = Transaction::none;
+    if (!results[1])
+        throw PostgresMessages::commitInDoubtError(
+            PostgresMessages::statementError(conn, nullptr, QString()).message());
+    keepCommitAnswer(conn, std::move(results[2]));
+    if (!keepTransactionId(results[0].get()))
+        return results[0].release();
+    return results[1].release();
+}
+
+bool PostgresConnection::keepTransactionId(pg_result* answer)
+{
+    if (PQresultStatus(answer) != PGRES_TUPLES_OK || PQntuples(answer) != 1)
+        return false;
+    m_transactionId = QString::fromUtf8(PQgetvalue(answer, 0, 0));
+    return true;
 }
 
 void PostgresConnection::beginWithNextStatement()

@@ -60,12 +60,12 @@ public:
     // connection that breaks while it is open is not made anew for its later statements: they
     // fail, as the transaction is gone.
     void beginWithNextStatement();
-    // The same, and committed in the same round trip, the statement and its commit each in a part
-    // of its own: a statement that fails takes the transaction with it (the commit then rolls
-    // back), and the statement's answer, the transaction's id with it, is sent before the commit
-    // runs. When no answer at all comes back, run() throws Kind::commitInDoubt and lostSession()
-    // names the session that sent it; else commit() tells the commit's answer. A session not yet
-    // set up sends its commit apart, as beginWithNextStatement() does.
+    // The same, and committed in the same round trip: a statement that fails takes the
+    // transaction with it (the commit then rolls back), and the statement's answer, the
+    // transaction's id with it, is sent before the commit runs. When no answer at all comes back,
+    // run() throws Kind::commitInDoubt and lostSession() names the session that sent it; else
+    // commit() tells the commit's answer. A session not yet set up sends its commit apart, as
+    // beginWithNextStatement() does.
     void commitWithNextStatement();
     bool inTransaction() const { return m_transaction != Transaction::none; }
     // The id of the transaction begun last, as the server numbers it; empty until it was begun.
@@ -131,10 +131,17 @@ private:
     std::vector<PostgresPipeline::Result>
     exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue);
     // BEGIN, the question of the transaction's id and the statement, in one round trip; with
-    // `commit`, the COMMIT too, in a part of its own.
+    // `commit`, runCommittingTogether().
     pg_result* runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
+    // The question of the transaction's id and the statement in a part of their own, committed
+    // at its end, after their answers have been sent.
+    pg_result* runCommittingTogether(pg_conn* conn, const QByteArray& text, int count,
+                                     const unsigned* types, const char* const* values,
+                                     const int* lengths, const int* formats);
+    // Keeps the transaction's id that `answer` gives; false when it gives none.
+    bool keepTransactionId(pg_result* answer);
     // Keeps what became of a COMMIT sent with its statement, for commit() to tell.
     void keepCommitAnswer(pg_conn* conn, PostgresPipeline::Result answer);
 

@@ -37,17 +37,29 @@ void PostgresPipeline::describe(const QByteArray& text, int count, const unsigne
     m_partOpen = true;
 }
 
+void PostgresPipeline::flush()
+{
+    m_queued = m_queued && PQsendFlushRequest(m_conn);
+}
+
 void PostgresPipeline::sync()
 {
     m_queued = m_queued && PQpipelineSync(m_conn);
-    ++m_syncs;
+    m_partEnds.push_back({m_requests, false});
     m_partOpen = false;
+}
+
+void PostgresPipeline::endTransaction()
+{
+    ++m_requests;
+    sync();
+    m_partEnds.back().answered = true;
 }
 
 std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
 {
     std::vector<Result> results(m_requests);
-    if (m_partOpen || m_syncs == 0)
+    if (m_partOpen || m_partEnds.empty())
         sync();
     if (!m_queued)
         return {};
@@ -56,20 +68,29 @@ std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
         pollfd answer{PQsocket(m_conn), POLLIN, 0};
         if (::poll(&answer, 1, slowAnswerMs) == 0)
             m_whenSlow();
+        else
+            PQconsumeInput(m_conn); // read now, so that libpq does not wait for it once more
     }
     size_t request = 0;
-    for (int synced = 0; synced < m_syncs;) {
-        Result result(PQgetResult(m_conn));
-        if (!result) {
-            if (PQstatus(m_conn) != CONNECTION_OK)
+    for (const PartEnd& end : m_partEnds) {
+        for (;;) {
+            Result result(PQgetResult(m_conn));
+            if (!result) {
+                if (PQstatus(m_conn) != CONNECTION_OK)
+                    return results;
+                ++request; // the end of one request's results
+                continue;
+            }
+            if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
                 break;
-            ++request; // the end of one request's results
-            continue;
+            // An error at the end of the part comes after the last request's results: it is the
+            // answer of the part's end when that is a request.
+            if (request < end.next && !results[request])
+                results[request] = std::move(result);
         }
-        if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
-            ++synced;
-        else if (request < results.size() && !results[request])
-            results[request] = std::move(result);
+        if (end.answered && !results[end.next - 1])
+            results[end.next - 1].reset(PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK));
+        request = end.next;
     }
     return results;
 }

@@ -35,8 +35,16 @@ public:
                const int* formats = nullptr);
     // Two requests: the statement parsed as the unnamed statement, then its description.
     void describe(const QByteArray& text, int count, const unsigned* types);
+    // Asks the server to send the answers so far at once, ahead of whatever it does next (the
+    // commit at the end of the part, say).
+    void flush();
     // Ends a part: what follows runs apart from what came before, yet in the same round trip.
     void sync();
+    // Ends a part as sync() does, and counts as a request of its own whose result tells how the
+    // part's implicit transaction ended: an empty PGRES_COMMAND_OK when the server ended it (a
+    // commit, or the rollback of a part that failed), the server's error when it refused the
+    // commit, null when its answer did not come.
+    void endTransaction();
     // Sends everything queued and waits for the answers: one result per request (null when the
     // connection broke before it came). Empty when nothing could be sent. No answer within
     // slowAnswerMs counts as slow.
@@ -48,6 +56,12 @@ private:
     std::function<void()> m_whenSlow;
     bool m_queued;
     size_t m_requests = 0;
-    int m_syncs = 0;
+    // Where each part ends: the first request after it, and whether its end is a request of
+    // its own (endTransaction()).
+    struct PartEnd {
+        size_t next;
+        bool answered;
+    };
+    std::vector<PartEnd> m_partEnds;
     bool m_partOpen = false; // requests were queued since the last sync
 };
