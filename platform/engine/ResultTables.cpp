@@ -28,7 +28,8 @@ ResultTables::ResultTables(const std::vector<ColumnInfo>& columns,
 
 bool ResultTables::sameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Case folding keeps a name's length, and most names compared are the same or differ in it.
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 const ResultTables::Link* ResultTables::linkTo(const QString& table) const

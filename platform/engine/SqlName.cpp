@@ -4,9 +4,15 @@ namespace SqlName {
 
 QString quoted(const QString& identifier)
 {
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    QString result;
+    result.reserve(identifier.size() + 2);
+    result += QLatin1Char('"');
+    if (identifier.contains(QLatin1Char('"')))
+        result += QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        result += identifier;
+    result += QLatin1Char('"');
+    return result;
 }
 
 } // namespace SqlName

@@ -301,7 +301,7 @@ PostgresSqlText PostgresSqlText::translate(const QString& sql)
         && !sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)
         && !sql.contains(QLatin1String("ORDER"), Qt::CaseInsensitive)
         && !sql.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
-        return {sql, {}};
+        return {sql, sql.toUtf8(), {}};
     // The program sends the same few texts again and again (a save's UPDATE for each row):
     // each thread keeps the translations it made, up to a bound.
     thread_local QHash<QString, PostgresSqlText> translated;
@@ -309,5 +309,7 @@ PostgresSqlText PostgresSqlText::translate(const QString& sql)
         return *found;
     if (translated.size() >= kKeptTranslations)
         translated.clear();
-    return *translated.insert(sql, Translator(sql).run());
+    PostgresSqlText made = Translator(sql).run();
+    made.utf8 = made.text.toUtf8();
+    return *translated.insert(sql, made);
 }

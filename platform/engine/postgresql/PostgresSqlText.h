@@ -6,11 +6,13 @@
 // server's ICU collation "ru-x-icu"; empty values sort as on the embedded engine. String
 // literals, quoted names and comments are left as they are.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 struct PostgresSqlText {
     QString text;
+    QByteArray utf8; // the text as it is sent
     // The parameter that each "$n" stands for, n - 1 as index: its name with the leading ":",
     // or an empty name for a "?".
     QStringList parameters;

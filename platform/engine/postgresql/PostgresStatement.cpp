@@ -225,7 +225,7 @@ SentParameters PostgresStatement::sentParameters() const
 std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
 {
     const SentParameters sent = sentParameters();
-    const QByteArray text = m_sql.text.toUtf8();
+    const QByteArray text = m_sql.utf8;
     const int count = int(sent.values.size());
     std::unique_ptr<pg_result, ResultDeleter> result(
         m_connection.takeReadAhead(text, count).release());
@@ -245,10 +245,10 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
 
 pg_result* PostgresStatement::runAlong(const ReadAlong& along, const SentParameters& sent)
 {
-    const QByteArray readText = PostgresSqlText::translate(along.read).text.toUtf8();
-    auto [result, alongResult] = m_connection.runAlong(
-        m_sql.text.toUtf8(), readText, int(sent.values.size()), sent.types.data(),
-        sent.values.data(), sent.lengths.data(), sent.formats.data());
+    const QByteArray readText = PostgresSqlText::translate(along.read).utf8;
+    auto [result, alongResult] =
+        m_connection.runAlong(m_sql.utf8, readText, int(sent.values.size()), sent.types.data(),
+                              sent.values.data(), sent.lengths.data(), sent.formats.data());
     if (alongResult)
         m_connection.keepReadAhead(readText, std::move(alongResult));
     return result;
@@ -258,7 +258,7 @@ std::vector<ColumnInfo> PostgresStatement::describe()
 {
     const SentParameters sent = sentParameters();
     const std::vector<PostgresPipeline::Result> answers =
-        m_connection.describe(m_sql.text.toUtf8(), int(sent.types.size()), sent.types.data());
+        m_connection.describe(m_sql.utf8, int(sent.types.size()), sent.types.data());
     for (const PostgresPipeline::Result& answer : answers) {
         if (PQresultStatus(answer.get()) != PGRES_COMMAND_OK)
             throw PostgresMessages::statementError(m_connection.currentHandle(), answer.get(),
