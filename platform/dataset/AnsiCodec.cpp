@@ -1,9 +1,9 @@
 #include "AnsiCodec.h"
 
-#include <QHash>
 #include <array>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
             const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(out[0])
                                                      | (static_cast<unsigned char>(out[1]) << 8));
             m_toUnicode[static_cast<size_t>(byte)] = c;
-            m_toByte.insert(c, static_cast<char>(byte));
+            m_toByte[c] = static_cast<char>(byte);
         }
         iconv_close(cd);
     }
@@ -45,7 +45,7 @@ public:
             const char16_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 ++i; // one character outside the code page, whatever its two halves
-            *out++ = m_toByte.value(c, '?');
+            *out++ = m_toByte[c];
         }
         bytes.truncate(out - bytes.data());
         return bytes;
@@ -61,7 +61,8 @@ public:
 
 private:
     std::array<char16_t, 256> m_toUnicode{};
-    QHash<char16_t, char> m_toByte;
+    // By UTF-16 unit; '?' where the code page has no byte for it.
+    std::vector<char> m_toByte = std::vector<char>(0x10000, '?');
 };
 
 const CodePage& windows1251()

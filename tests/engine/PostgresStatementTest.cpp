@@ -354,6 +354,24 @@ TEST_F(PostgresFixture, WriteCommittedWithItsRequestTellsHowItsTransactionEnded)
         EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), test.stored)
             << test.name;
     }
+    // What a write gives back is its own, whatever it is sent with; one that finds no row has
+    // no number to give, and nothing to commit.
+    m_connection.commitWithNextStatement();
+    PostgresStatement returning(
+        m_connection, QStringLiteral("UPDATE Тарвело SET Проведено = 33 WHERE Код = ? -- a note\n"
+                                     "RETURNING Проведено, Код"));
+    returning.bind(1, m_load);
+    EXPECT_EQ(returning.fetchAll(), std::vector<RowValues>({{qint64(33), m_load}}));
+    EXPECT_EQ(returning.columns().size(), 2u);
+    EXPECT_FALSE(m_connection.transactionId().isEmpty());
+    EXPECT_EQ(m_connection.commit(), PostgresConnection::CommitAnswer::received);
+    m_connection.commitWithNextStatement();
+    PostgresStatement none(m_connection, QStringLiteral("DELETE FROM Тарвело WHERE Код = ?"));
+    none.bind(1, m_load + 1);
+    EXPECT_EQ(none.execute(), 0);
+    EXPECT_TRUE(m_connection.transactionId().isEmpty());
+    EXPECT_EQ(m_connection.commit(), PostgresConnection::CommitAnswer::received);
+    EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело WHERE Проведено = 33").toLongLong(), 1);
 }
 
 // The same request when the connection breaks around its commit: the write's answer and the
@@ -392,7 +410,8 @@ TEST_F(PostgresFixture, WriteCommittedWithItsRequestIsAnsweredBeforeItsCommit)
                 update.execute();
                 ADD_FAILURE() << test.name << ": the write was answered";
             } catch (const EEngineError& error) {
-                EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt) << test.name;
+                EXPECT_EQ(error.kind(), EEngineError::Kind::commitInDoubt)
+                    << test.name << ": " << error.message().toStdString();
             }
             EXPECT_TRUE(connection.transactionId().isEmpty()) << test.name;
         }

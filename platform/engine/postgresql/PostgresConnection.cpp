@@ -3,6 +3,7 @@
 #include "BusyWait.h"
 #include "PostgresMessages.h"
 #include "PostgresRoundTrips.h"
+#include "PostgresWriteWithId.h"
 #include "UserAction.h"
 
 #include <algorithm>
@@ -313,24 +314,41 @@ pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteA
                                                      const char* const* values, const int* lengths,
                                                      const int* formats)
 {
+    // The write hands back its transaction's number itself where it can; else a question of
+    // its own asks for it.
+    const QByteArray withId = PostgresWriteWithId::asked(text);
     // The part's own transaction: the server commits it at the part's end, after it has sent
     // the answers so far, and rolls it back when a statement of it failed.
     std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-        p.query("SELECT txid_current()");
-        p.query(text, count, types, values, lengths, formats);
+        if (withId.isEmpty())
+            p.query("SELECT txid_current()");
+        p.query(withId.isEmpty() ? text : withId, count, types, values, lengths, formats);
         p.flush();
         p.endTransaction();
     });
-    results.resize(3);
+    const size_t write = withId.isEmpty() ? 1 : 0;
+    results.resize(write + 2);
     // The commit was sent: whatever came back, no transaction stays open here.
     m_transaction = Transaction::none;
-    if (!results[1])
+    if (!answeredByServer(conn, results[write].get()))
         throw PostgresMessages::commitInDoubtError(
             PostgresMessages::statementError(conn, nullptr, QString()).message());
-    keepCommitAnswer(conn, std::move(results[2]));
-    if (!keepTransactionId(results[0].get()))
+    keepCommitAnswer(conn, std::move(results[write + 1]));
+    if (withId.isEmpty() && !keepTransactionId(results[0].get()))
         return results[0].release();
-    return results[1].release();
+    pg_result* answer = results[write].release();
+    if (!withId.isEmpty())
+        m_transactionId = PostgresWriteWithId::takeNumber(answer);
+    return answer;
+}
+
+bool PostgresConnection::answeredByServer(pg_conn* conn, const pg_result* result)
+{
+    // A broken connection leaves libpq's own error, with no SQLSTATE, on the first request that
+    // it had not seen answered.
+    return result
+           && !(PQstatus(conn) == CONNECTION_BAD && PQresultStatus(result) == PGRES_FATAL_ERROR
+                && !PQresultErrorField(result, PG_DIAG_SQLSTATE));
 }
 
 bool PostgresConnection::keepTransactionId(pg_result* answer)

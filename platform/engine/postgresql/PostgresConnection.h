@@ -135,11 +135,14 @@ private:
     pg_result* runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
-    // The question of the transaction's id and the statement in a part of their own, committed
-    // at its end, after their answers have been sent.
+    // The statement, the transaction's id asked with it (PostgresWriteWithId) or else by a
+    // question of its own, in a part of their own, committed at its end, after their answers
+    // have been sent.
     pg_result* runCommittingTogether(pg_conn* conn, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
+    // Whether `result` is the server's answer, not libpq's word that the connection broke first.
+    static bool answeredByServer(pg_conn* conn, const pg_result* result);
     // Keeps the transaction's id that `answer` gives; false when it gives none.
     bool keepTransactionId(pg_result* answer);
     // Keeps what became of a COMMIT sent with its statement, for commit() to tell.

@@ -1,0 +1,81 @@
+#include "PostgresWriteWithId.h"
+
+#include "SqlScanner.h"
+
+#include <QHash>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace PostgresWriteWithId {
+
+namespace {
+
+QByteArray rewritten(const QByteArray& text)
+{
+    const QString sql = QString::fromUtf8(text);
+    const std::vector<SqlToken> tokens =
+        SqlScanner::tokens(sql, SqlScanner::Brackets::AreCharacters);
+    bool first = true;
+    bool returning = false;
+    for (const SqlToken& token : tokens) {
+        if (token.kind == SqlToken::Blank)
+            continue;
+        const QString word = token.kind == SqlToken::Word ? token.text(sql).toUpper() : QString();
+        if (first && word != QLatin1String("UPDATE") && word != QLatin1String("DELETE")
+            && word != QLatin1String("INSERT"))
+            return {};
+        first = false;
+        if (token.kind == SqlToken::Other && token.text(sql) == QLatin1String(";"))
+            return {};
+        returning = returning || word == QLatin1String("RETURNING");
+    }
+    if (first)
+        return {};
+    // On a line of its own, so that a comment that ends the text cannot take it in.
+    return text + (returning ? "\n, txid_current()" : "\nRETURNING txid_current()");
+}
+
+} // namespace
+
+QByteArray asked(const QByteArray& text)
+{
+    // The program sends the same few writes again and again: each thread keeps its answers.
+    constexpr qsizetype kKept = 256;
+    thread_local QHash<QByteArray, QByteArray> kept;
+    if (const auto found = kept.constFind(text); found != kept.cend())
+        return *found;
+    if (kept.size() >= kKept)
+        kept.clear();
+    return *kept.insert(text, rewritten(text));
+}
+
+QString takeNumber(pg_result*& result)
+{
+    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQnfields(result) < 1)
+        return {};
+    const int columns = PQnfields(result) - 1;
+    const QString number =
+        PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, columns)) : QString();
+    pg_result* alone = PQcopyResult(result, PG_COPYRES_EVENTS | PG_COPYRES_NOTICEHOOKS);
+    std::vector<PGresAttDesc> attributes(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        attributes[size_t(column)] = {PQfname(result, column),     PQftable(result, column),
+                                      PQftablecol(result, column), PQfformat(result, column),
+                                      PQftype(result, column),     PQfsize(result, column),
+                                      PQfmod(result, column)};
+    bool copied = alone && PQsetResultAttrs(alone, columns, attributes.data());
+    for (int row = 0; copied && row < PQntuples(result); ++row)
+        for (int column = 0; copied && column < columns; ++column)
+            copied = PQsetvalue(
+                alone, row, column, PQgetvalue(result, row, column),
+                PQgetisnull(result, row, column) ? -1 : PQgetlength(result, row, column));
+    if (!copied) {
+        PQclear(alone);
+        return {};
+    }
+    PQclear(result);
+    result = alone;
+    return number;
+}
+
+} // namespace PostgresWriteWithId
