@@ -109,10 +109,10 @@ std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)
 }
 
 EngineRowWriter TADOConnection::rowWriter(const std::vector<ColumnInfo>& columns,
-                                          const std::vector<JoinLink>& links)
+                                          const std::vector<JoinLink>& links, RowWriterTexts* texts)
 {
     open();
-    return EngineRowWriter(*m_engine, columns, links);
+    return EngineRowWriter(*m_engine, columns, links, texts);
 }
 
 qint64 TADOConnection::insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,

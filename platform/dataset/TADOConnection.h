@@ -61,10 +61,11 @@ public:
     // Whether the open engine reads along (Engine::readsAlong); false while closed.
     bool readsAlong() const { return m_engine && m_engine->readsAlong(); }
 
-    // A writer of rows of a result with these columns, whose joins make these links. Connects
-    // first.
+    // A writer of rows of a result with these columns, whose joins make these links, keeping
+    // what it builds in `texts` when given. Connects first.
     EngineRowWriter rowWriter(const std::vector<ColumnInfo>& columns,
-                              const std::vector<JoinLink>& links = {});
+                              const std::vector<JoinLink>& links = {},
+                              RowWriterTexts* texts = nullptr);
     // Single writes through rowWriter(): an insert of the non-empty values (returns the new key),
     // an update of the changed columns, a delete; each checked as EngineRowWriter says.
     qint64 insertRow(const std::vector<ColumnInfo>& columns, const RowValues& values,

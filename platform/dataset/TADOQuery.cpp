@@ -71,6 +71,7 @@ bool TADOQuery::openCursor(HeldResult& result)
     const bool any = statement->step();
     std::vector<ColumnInfo> described = statement->columns();
     bindFields(described);
+    m_writerTexts.clear();
     if (generation != openGeneration())
         return false;
     // Each row goes straight into the compact rows, room left for the lookup and calculated
@@ -116,7 +117,7 @@ void TADOQuery::writeUpdate(const RowValues& original, RowValues& row)
 void TADOQuery::writeRow(const RowValues& original, RowValues& row, bool isNew)
 {
     const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, links());
+    EngineRowWriter writer = Connection->rowWriter(described, links(), &m_writerTexts);
     settleLostSave();
     const size_t key = writer.tables().keyColumn();
     RowValues current = columnValues(row, described.size());
@@ -167,7 +168,7 @@ void TADOQuery::editDropped()
 void TADOQuery::writeDelete(const RowValues& original)
 {
     const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, links());
+    EngineRowWriter writer = Connection->rowWriter(described, links(), &m_writerTexts);
     const RowValues row = columnValues(original, described.size());
     if (deletedEarlier(row, writer.tables().keyColumn()))
         return;
@@ -183,7 +184,7 @@ void TADOQuery::writeDelete(const RowValues& original)
 bool TADOQuery::readStoredRow(RowValues& row)
 {
     const std::vector<ColumnInfo>& described = columns();
-    EngineRowWriter writer = Connection->rowWriter(described, links());
+    EngineRowWriter writer = Connection->rowWriter(described, links(), &m_writerTexts);
     RowValues stored = columnValues(row, described.size());
     if (!writer.readStored(stored))
         return false;

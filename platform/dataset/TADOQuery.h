@@ -80,6 +80,8 @@ private:
     QVariantMap m_parameters;
     QString m_openedText;
     mutable std::optional<std::vector<JoinLink>> m_links;
+    // What the row writers of the result opened last build alike for each write.
+    RowWriterTexts m_writerTexts;
     // table (lower case) → key → column (lower case) → value saved by another query.
     QHash<QString, QHash<QString, QHash<QString, QVariant>>> m_savedJoined;
     // Saves of the row in hand whose commit's answer was lost: the one still in doubt, and the

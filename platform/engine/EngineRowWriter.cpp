@@ -56,8 +56,8 @@ bool isForeignKeyFailure(const EEngineError& error)
 } // namespace
 
 EngineRowWriter::EngineRowWriter(Engine& engine, const std::vector<ColumnInfo>& columns,
-                                 const std::vector<JoinLink>& links)
-    : m_engine(engine), m_columns(columns), m_tables(columns, links)
+                                 const std::vector<JoinLink>& links, RowWriterTexts* texts)
+    : m_engine(engine), m_columns(columns), m_texts(texts), m_tables(columns, links)
 {
     if (!m_tables.hasOwnTable())
         throw EngineMessages::ownError(
@@ -109,7 +109,7 @@ qint64 EngineRowWriter::insert(const RowValues& original, const RowValues& curre
         addJoinedRowConditions(update, original, current);
 
     // The engine hands back the key it assigned, and the row as stored.
-    const Returning stored = returning(m_table);
+    const WriteReturning stored = returning(m_table);
     const QString handedBack = quoted(m_table) + QLatin1Char('.')
                                + quoted(m_columns[m_keyColumn].baseColumn) + QStringLiteral(", ")
                                + stored.expressions;
@@ -331,9 +331,19 @@ void EngineRowWriter::forgetWrite()
     m_returnedTables.clear();
 }
 
-EngineRowWriter::Returning EngineRowWriter::returning(const QString& table) const
+WriteReturning EngineRowWriter::returning(const QString& table) const
 {
-    Returning result;
+    if (!m_texts)
+        return makeReturning(table);
+    if (const auto kept = m_texts->m_returning.constFind(table);
+        kept != m_texts->m_returning.cend())
+        return *kept;
+    return *m_texts->m_returning.insert(table, makeReturning(table));
+}
+
+WriteReturning EngineRowWriter::makeReturning(const QString& table) const
+{
+    WriteReturning result;
     QStringList expressions;
     for (size_t i : m_tables.columnsOf(table)) {
         expressions << quoted(table) + QLatin1Char('.') + quoted(m_columns[i].baseColumn);
@@ -359,7 +369,7 @@ EngineRowWriter::Returning EngineRowWriter::returning(const QString& table) cons
     return result;
 }
 
-void EngineRowWriter::keepReturned(const Returning& returning, const RowValues& values)
+void EngineRowWriter::keepReturned(const WriteReturning& returning, const RowValues& values)
 {
     for (size_t at = 0; at < returning.columns.size() && at < values.size(); ++at) {
         const ColumnInfo& source = m_columns[returning.columns[at]];
@@ -477,7 +487,7 @@ void EngineRowWriter::runUpdate(const TableUpdate& update)
     QStringList assignments;
     for (const QString& column : update.setColumns)
         assignments << quoted(column) + QStringLiteral(" = ?");
-    const Returning stored = returning(update.table);
+    const WriteReturning stored = returning(update.table);
     const std::unique_ptr<EngineStatement> statement = m_engine.prepare(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
             .arg(quoted(update.table), assignments.join(QStringLiteral(", ")),

@@ -10,6 +10,7 @@
 #include "ResultSet.h"
 #include "ResultTables.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -39,6 +40,28 @@ struct UnsettledWrite {
     std::vector<StoredRowChange> changes;
 };
 
+// What a write of a table hands back: the table's columns in the result and, for the row's own
+// table, each joined table's columns from the row that the written row refers to. The
+// expressions for RETURNING, the result columns their values go to, in order, and the tables
+// they cover.
+struct WriteReturning {
+    QString expressions;
+    std::vector<size_t> columns;
+    QStringList tables;
+};
+
+// What the writers of one query's result build alike for each of its writes, kept between them:
+// the RETURNING of each table. Holds while the result's columns and joins stay as they were;
+// clear() when they change.
+class RowWriterTexts {
+public:
+    void clear() { m_returning.clear(); }
+
+private:
+    friend class EngineRowWriter;
+    QHash<QString, WriteReturning> m_returning;
+};
+
 // Rows of `table` whose `column` holds `value` refer to the row about to be deleted.
 struct RowReference {
     QString table;
@@ -48,8 +71,9 @@ struct RowReference {
 
 class EngineRowWriter {
 public:
+    // `texts`, when given, keeps what this writer builds for the next writer of the same result.
     EngineRowWriter(Engine& engine, const std::vector<ColumnInfo>& columns,
-                    const std::vector<JoinLink>& links);
+                    const std::vector<JoinLink>& links, RowWriterTexts* texts = nullptr);
 
     // Inserts the row's own table's non-empty columns; then each joined column that differs from
     // `original` is written to the row that the new row refers to. One transaction; returns the
@@ -103,16 +127,10 @@ private:
                                 const RowValues& current) const;
     void addOriginalValues(TableUpdate& update, const RowValues& original) const;
     void runUpdate(const TableUpdate& update);
-    // What a write of `table` hands back: the table's columns in the result and, for the own
-    // table, each joined table's columns from the row that the written row refers to. The
-    // expressions for RETURNING, and the result columns their values go to, in order.
-    struct Returning {
-        QString expressions;
-        std::vector<size_t> columns;
-        QStringList tables;
-    };
-    Returning returning(const QString& table) const;
-    void keepReturned(const Returning& returning, const RowValues& values);
+    // What a write of `table` hands back, as kept in the texts when there are any.
+    WriteReturning returning(const QString& table) const;
+    WriteReturning makeReturning(const QString& table) const;
+    void keepReturned(const WriteReturning& returning, const RowValues& values);
     // Copies what the last write returned of `table` into `row`; false when it returned nothing
     // of it.
     bool copyReturned(const QString& table, RowValues& row) const;
@@ -142,6 +160,7 @@ private:
 
     Engine& m_engine;
     const std::vector<ColumnInfo>& m_columns;
+    RowWriterTexts* m_texts;
     ResultTables m_tables;
     QString m_table;
     size_t m_keyColumn = 0;
