@@ -374,6 +374,72 @@ TEST_F(PostgresFixture, WriteCommittedWithItsRequestTellsHowItsTransactionEnded)
     EXPECT_EQ(m_db.scalar("SELECT count(*) FROM Тарвело WHERE Проведено = 33").toLongLong(), 1);
 }
 
+// A write sent with its commit is parsed once in its session and sent by name after: as often
+// as it is sent, and whatever became of its name in between, it writes and answers as the first
+// time. Another program changing the type of a column it returns, the name dropped from the
+// session, the session made anew each make it parsed again; a parse that fails says why.
+TEST_F(PostgresFixture, WriteCommittedWithItsRequestIsParsedOnceInItsSession)
+{
+    const auto write = [&](const QString& sql, const QVariant& conducted) {
+        m_connection.commitWithNextStatement();
+        PostgresStatement update(m_connection, sql);
+        update.bind(1, conducted);
+        update.bind(2, m_load);
+        const std::vector<RowValues> rows = update.fetchAll();
+        EXPECT_EQ(m_connection.commit(), PostgresConnection::CommitAnswer::received);
+        return rows;
+    };
+    const auto namesInSession = [&] {
+        return read(QStringLiteral("SELECT count(*) FROM pg_prepared_statements"))
+            .rows.front()[0]
+            .toLongLong();
+    };
+    const QString sql =
+        QStringLiteral("UPDATE Тарвело SET Проведено = ? WHERE Код = ? RETURNING Проведено");
+    const struct {
+        const char* name;
+        std::function<void()> between;
+        qint64 names; // in the session after the write
+    } cases[] = {
+        {"the first write", [] {}, 1},
+        {"the same write again", [] {}, 1},
+        {"a column it returns changed its type",
+         [&] { m_db.exec("ALTER TABLE Тарвело ALTER COLUMN Проведено TYPE bigint"); }, 2},
+        {"its name dropped from the session",
+         [&] { PostgresStatement(m_connection, QStringLiteral("DEALLOCATE ALL")).execute(); }, 1},
+        {"the session made anew",
+         [&] {
+             m_db.exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                       "datname = current_database() AND pid <> pg_backend_pid()");
+             read(QStringLiteral("SELECT 1")); // its first write is no exception
+         },
+         1},
+    };
+    read(QStringLiteral("SELECT 1")); // the session is set up: its first write is no exception
+    qint64 conducted = 40;
+    for (const auto& test : cases) {
+        test.between();
+        ++conducted;
+        EXPECT_EQ(write(sql, conducted), std::vector<RowValues>({{conducted}})) << test.name;
+        EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), conducted)
+            << test.name;
+        EXPECT_EQ(namesInSession(), test.names) << test.name;
+    }
+    // Values of other types make other statements of the same text: a real, which the server
+    // rounds into the integer column, would not pass for an integer.
+    EXPECT_EQ(write(sql, QVariant()), std::vector<RowValues>({{QVariant()}}));
+    EXPECT_EQ(write(sql, 49.75), std::vector<RowValues>({{qint64(50)}}));
+    EXPECT_EQ(namesInSession(), 3);
+    try {
+        write(QStringLiteral("UPDATE Тарвело SET Нет_такого = ? WHERE Код = ?"), 1);
+        ADD_FAILURE() << "a write of a column that is not there was taken";
+    } catch (const EEngineError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Нет_такого"), Qt::CaseInsensitive))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(m_db.scalar("SELECT Проведено FROM Тарвело").toLongLong(), 50);
+}
+
 // The same request when the connection breaks around its commit: the write's answer and the
 // transaction's number come before the commit runs, so that a lost answer of the commit alone
 // leaves the number to ask about; with every answer lost the program has neither (the commit

@@ -3,6 +3,7 @@
 #include "PostgresServer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,7 @@ struct Link {
     bool commitSent = false; // a COMMIT went to the server and its transaction has not ended
     bool inBlock = false; // the client began a transaction that it has not ended
     bool partWrites = false; // a write was sent since the last sync, outside a transaction
+    QHash<QByteArray, QByteArray> parsed; // the statements that the client parsed, by name
     bool flushedSinceExecute = false; // a flush request followed the last statement
     // For each part the server has still to end: whether its answers were asked for before.
     std::deque<bool> partsFlushed;
@@ -85,16 +87,22 @@ struct Link {
     }
 };
 
-// The statement that a simple query or a pipeline's parse (after the statement's name) sends;
-// empty for every other message.
-QByteArray statementOf(const QByteArray& message)
+// The statement that `message` runs: a simple query's, or at a pipeline's bind, the one parsed
+// under the name that the bind gives; empty for every other message. A parse is kept by its name.
+QByteArray statementRun(Link& link, const QByteArray& message)
 {
     if (message.startsWith('Q'))
         return message.mid(5);
-    if (!message.startsWith('P'))
+    const qsizetype firstEnd = message.indexOf('\0', 5);
+    if (firstEnd < 0)
         return {};
-    const qsizetype nameEnd = message.indexOf('\0', 5);
-    return nameEnd > 0 ? message.mid(nameEnd + 1) : QByteArray();
+    if (message.startsWith('P'))
+        link.parsed[message.mid(5, firstEnd - 5)] = message.mid(firstEnd + 1);
+    if (!message.startsWith('B'))
+        return {};
+    const qsizetype nameEnd = message.indexOf('\0', firstEnd + 1);
+    return nameEnd < 0 ? QByteArray()
+                       : link.parsed.value(message.mid(firstEnd + 1, nameEnd - firstEnd - 1));
 }
 
 bool startsWithAny(const QByteArray& text, std::initializer_list<const char*> words)
@@ -107,7 +115,7 @@ bool startsWithAny(const QByteArray& text, std::initializer_list<const char*> wo
 // written outside a transaction (its implicit transaction commits there).
 bool commits(Link& link, const QByteArray& message)
 {
-    const QByteArray statement = statementOf(message);
+    const QByteArray statement = statementRun(link, message);
     if (startsWithAny(statement, {"BEGIN"}))
         link.inBlock = true;
     if (startsWithAny(statement, {"COMMIT", "ROLLBACK"}))

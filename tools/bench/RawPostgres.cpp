@@ -10,22 +10,34 @@ namespace {
 
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
-Result run(PGconn* conn, const QString& sql, const QVariantList& values)
-{
+struct Parameters {
     std::vector<QByteArray> texts;
     std::vector<const char*> pointers;
-    texts.reserve(size_t(values.size()));
-    for (const QVariant& value : values) {
-        texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
-        pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
+
+    explicit Parameters(const QVariantList& values)
+    {
+        texts.reserve(size_t(values.size()));
+        for (const QVariant& value : values) {
+            texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
+            pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
+        }
     }
-    Result result(PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0),
-                  PQclear);
+};
+
+Result checked(PGconn* conn, PGresult* answer)
+{
+    Result result(answer, PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     return result;
+}
+
+Result run(PGconn* conn, const QString& sql, const QVariantList& values)
+{
+    const Parameters parameters(values);
+    return checked(conn, PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
+                                      parameters.pointers.data(), nullptr, nullptr, 0));
 }
 
 enum class ColumnKind { integer, real, text };
@@ -113,6 +125,16 @@ size_t RawPostgres::fetch(const QString& sql, const QVariantList& values, RawRow
 
 int RawPostgres::execute(const QString& sql, const QVariantList& values)
 {
-    const Result result = run(m_conn, sql, values);
+    auto named = m_named.constFind(sql);
+    if (named == m_named.cend()) {
+        const QByteArray name = "raw_" + QByteArray::number(m_named.size() + 1);
+        checked(m_conn, PQprepare(m_conn, name.constData(), sql.toUtf8().constData(),
+                                  int(values.size()), nullptr));
+        named = m_named.insert(sql, name);
+    }
+    const Parameters parameters(values);
+    const Result result =
+        checked(m_conn, PQexecPrepared(m_conn, named->constData(), int(values.size()),
+                                       parameters.pointers.data(), nullptr, nullptr, 0));
     return std::atoi(PQcmdTuples(result.get()));
 }

@@ -4,6 +4,8 @@
 
 #include "RawRows.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -20,9 +22,12 @@ public:
     // rows of its own, freed on return, without one), integers and reals parsed from the
     // server's text; returns the rows copied.
     size_t fetch(const QString& sql, const QVariantList& values = {}, RawRows* out = nullptr);
-    // Runs a statement that returns no rows; returns the rows changed.
+    // Runs a statement that returns no rows, parsed on its first run under a name of its own and
+    // run by that name after, as the program sends its writes; returns the rows changed.
     int execute(const QString& sql, const QVariantList& values);
 
 private:
     pg_conn* m_conn = nullptr;
+    QHash<QString, QByteArray> m_named; // the statements parsed so far, by their text
+
 };

@@ -70,6 +70,7 @@ void PostgresConnection::open()
         throw PostgresMessages::connectError(conn.get());
     PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
     m_catalog.clear();
+    m_namedWrites.clear();
     m_setUp = false;
     m_conn = std::move(conn);
     m_notifications.connected(m_conn.get(), m_openedBefore);
@@ -99,6 +100,7 @@ void PostgresConnection::close()
     m_readAhead.reset();
     m_conn.reset();
     m_catalog.clear();
+    m_namedWrites.clear();
     // A transaction begun goes with its connection; one waiting for its first statement still
     // begins with it on the next.
     if (m_transaction == Transaction::open)
@@ -314,32 +316,57 @@ pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteA
                                                      const char* const* values, const int* lengths,
                                                      const int* formats)
 {
-    // The write hands back its transaction's number itself where it can; else a question of
-    // its own asks for it.
-    const QByteArray withId = PostgresWriteWithId::asked(text);
+    // The write hands back its transaction's number itself where it can, and is parsed once in
+    // the session; else a question of its own asks for the number.
+    const PostgresNamedWrites::Write write = m_namedWrites.of(text, count, types);
+    const bool withId = !write.text.isEmpty();
+    const bool parse = !write.name.isEmpty() && !write.parsed;
     // The part's own transaction: the server commits it at the part's end, after it has sent
     // the answers so far, and rolls it back when a statement of it failed.
     std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-        if (withId.isEmpty())
+        if (!withId)
             p.query("SELECT txid_current()");
-        p.query(withId.isEmpty() ? text : withId, count, types, values, lengths, formats);
+        if (parse)
+            p.prepare(write.name, write.text, count, types);
+        if (write.name.isEmpty())
+            p.query(withId ? write.text : text, count, types, values, lengths, formats);
+        else
+            p.queryPrepared(write.name, count, values, lengths, formats);
         p.flush();
         p.endTransaction();
     });
-    const size_t write = withId.isEmpty() ? 1 : 0;
-    results.resize(write + 2);
+    const size_t first = withId ? 0 : 1;
+    const size_t at = first + (parse ? 1 : 0);
+    results.resize(at + 2);
     // The commit was sent: whatever came back, no transaction stays open here.
     m_transaction = Transaction::none;
-    if (!answeredByServer(conn, results[write].get()))
+    if (!answeredByServer(conn, results[at].get()))
         throw PostgresMessages::commitInDoubtError(
             PostgresMessages::statementError(conn, nullptr, QString()).message());
-    keepCommitAnswer(conn, std::move(results[write + 1]));
-    if (withId.isEmpty() && !keepTransactionId(results[0].get()))
+    keepCommitAnswer(conn, std::move(results[at + 1]));
+    if (parse) {
+        if (PQresultStatus(results[first].get()) != PGRES_COMMAND_OK)
+            return results[first].release();
+        m_namedWrites.parsed(text, count, types);
+    } else if (!write.name.isEmpty() && nameNoLongerServes(results[at].get())) {
+        // Nothing was written; the write goes again, parsed anew.
+        m_namedWrites.forget(text, count, types);
+        return runCommittingTogether(conn, text, count, types, values, lengths, formats);
+    }
+    if (!withId && !keepTransactionId(results[0].get()))
         return results[0].release();
-    pg_result* answer = results[write].release();
-    if (!withId.isEmpty())
+    pg_result* answer = results[at].release();
+    if (withId)
         m_transactionId = PostgresWriteWithId::takeNumber(answer);
     return answer;
+}
+
+bool PostgresConnection::nameNoLongerServes(const pg_result* result)
+{
+    // The statement is gone from the session, or a change of its tables changed the columns of
+    // its result, which a statement parsed before cannot hand back.
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0);
 }
 
 bool PostgresConnection::answeredByServer(pg_conn* conn, const pg_result* result)

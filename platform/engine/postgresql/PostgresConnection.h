@@ -6,6 +6,7 @@
 // (PostgresRoundTrips). Not thread-safe; one GUI thread uses it.
 
 #include "PostgresCatalog.h"
+#include "PostgresNamedWrites.h"
 #include "PostgresNotifications.h"
 #include "PostgresPipeline.h"
 #include "ReadAlong.h"
@@ -137,10 +138,13 @@ private:
                                      const int* lengths, const int* formats);
     // The statement, the transaction's id asked with it (PostgresWriteWithId) or else by a
     // question of its own, in a part of their own, committed at its end, after their answers
-    // have been sent.
+    // have been sent. A single write goes by its name in the session (PostgresNamedWrites),
+    // parsed in the same part the first time.
     pg_result* runCommittingTogether(pg_conn* conn, const QByteArray& text, int count,
                                      const unsigned* types, const char* const* values,
                                      const int* lengths, const int* formats);
+    // Whether `result` is the server's refusal to run a statement by a name it no longer serves.
+    static bool nameNoLongerServes(const pg_result* result);
     // Whether `result` is the server's answer, not libpq's word that the connection broke first.
     static bool answeredByServer(pg_conn* conn, const pg_result* result);
     // Keeps the transaction's id that `answer` gives; false when it gives none.
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<pg_conn, Finisher> m_conn;
     PostgresCatalog m_catalog;
     PostgresNotifications m_notifications;
+    PostgresNamedWrites m_namedWrites;
     bool m_tablesAnnounce = false;
     bool m_openedBefore = false;
     bool m_setUp = false; // the session's set-up has been answered

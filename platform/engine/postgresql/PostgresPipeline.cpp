@@ -29,6 +29,23 @@ void PostgresPipeline::query(const QByteArray& text, int count, const unsigned* 
     m_partOpen = true;
 }
 
+void PostgresPipeline::prepare(const QByteArray& name, const QByteArray& text, int count,
+                               const unsigned* types)
+{
+    m_queued = m_queued && PQsendPrepare(m_conn, name.constData(), text.constData(), count, types);
+    ++m_requests;
+    m_partOpen = true;
+}
+
+void PostgresPipeline::queryPrepared(const QByteArray& name, int count, const char* const* values,
+                                     const int* lengths, const int* formats)
+{
+    m_queued = m_queued
+               && PQsendQueryPrepared(m_conn, name.constData(), count, values, lengths, formats, 0);
+    ++m_requests;
+    m_partOpen = true;
+}
+
 void PostgresPipeline::describe(const QByteArray& text, int count, const unsigned* types)
 {
     m_queued = m_queued && PQsendPrepare(m_conn, "", text.constData(), count, types)

@@ -33,6 +33,11 @@ public:
     void query(const QByteArray& text, int count = 0, const unsigned* types = nullptr,
                const char* const* values = nullptr, const int* lengths = nullptr,
                const int* formats = nullptr);
+    // The statement parsed under `name`, for queryPrepared() to run in this session.
+    void prepare(const QByteArray& name, const QByteArray& text, int count, const unsigned* types);
+    // The statement parsed under `name`, run with its parameters.
+    void queryPrepared(const QByteArray& name, int count, const char* const* values,
+                       const int* lengths, const int* formats);
     // Two requests: the statement parsed as the unnamed statement, then its description.
     void describe(const QByteArray& text, int count, const unsigned* types);
     // Asks the server to send the answers so far at once, ahead of whatever it does next (the

@@ -2,15 +2,12 @@
 
 #include "SqlScanner.h"
 
-#include <QHash>
 #include <libpq-fe.h>
 #include <vector>
 
 namespace PostgresWriteWithId {
 
-namespace {
-
-QByteArray rewritten(const QByteArray& text)
+QByteArray asked(const QByteArray& text)
 {
     const QString sql = QString::fromUtf8(text);
     const std::vector<SqlToken> tokens =
@@ -33,20 +30,6 @@ QByteArray rewritten(const QByteArray& text)
         return {};
     // On a line of its own, so that a comment that ends the text cannot take it in.
     return text + (returning ? "\n, txid_current()" : "\nRETURNING txid_current()");
-}
-
-} // namespace
-
-QByteArray asked(const QByteArray& text)
-{
-    // The program sends the same few writes again and again: each thread keeps its answers.
-    constexpr qsizetype kKept = 256;
-    thread_local QHash<QByteArray, QByteArray> kept;
-    if (const auto found = kept.constFind(text); found != kept.cend())
-        return *found;
-    if (kept.size() >= kKept)
-        kept.clear();
-    return *kept.insert(text, rewritten(text));
 }
 
 QString takeNumber(pg_result*& result)
