@@ -29,5 +29,4 @@ public:
 private:
     pg_conn* m_conn = nullptr;
     QHash<QString, QByteArray> m_named; // the statements parsed so far, by their text
-
 };
