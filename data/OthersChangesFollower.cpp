@@ -30,13 +30,23 @@ void OthersChangesFollower::refreshStale()
         m_timer.start(retryMs);
         return;
     }
+    TADOConnection& connection = *m_module.ADOConnection1;
+    // Cut off from the server, the lists wait for it: the connection reads them all again once
+    // it is back, and the status line tells the user meanwhile.
+    if (connection.cutOff()) {
+        m_stale = {};
+        return;
+    }
     try {
         m_stale = m_module.refreshLists(m_module.withoutUnchangedLists(m_stale), false);
+        connection.listsReadAgain();
     } catch (...) {
-        // What cannot be read (the server out of reach) is told; the lists keep the rows read
-        // before, and the next change or "Обновить" reads them again.
+        // The lists keep the rows read before, and the next change or "Обновить" reads them
+        // again. A server lost on the way is told by the status line alone, as the user did
+        // nothing that needed it; any other failure is told.
         m_stale = {};
-        ErrorSink::report();
+        if (!connection.cutOff())
+            ErrorSink::report();
     }
     if (m_stale.any())
         m_timer.start(retryMs);

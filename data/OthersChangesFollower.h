@@ -2,7 +2,8 @@
 // Keeps the data module's lists following what other copies of the program store: the changes
 // the connection tells of mark lists stale, and a short while after the first of a burst the
 // stale lists are read anew (TDataModule2::refreshLists). A list left because a row is in hand,
-// or because another program is writing the file, is tried again until it is read.
+// or because another program is writing the file, is tried again until it is read. While the
+// server is out of reach nothing is read; the connection tells when it is back.
 
 #include "OthersChange.h"
 #include "Unit2.h"

@@ -7,6 +7,7 @@
 #include "OthersChangesFollower.h"
 
 #include <limits>
+#include <optional>
 #include <variant>
 
 TDataModule2* DataModule2 = nullptr;
@@ -361,16 +362,30 @@ StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
     std::exception_ptr failure;
     // Reads `list` anew unless it is to be left; true when it no longer is stale. A list whose
     // read failed keeps the fingerprint of the rows it still holds.
+    // A list left closed by a read that failed (the server out of reach) is opened; the load
+    // list only for a saved current teacher, whose statement it holds.
+    const auto shouldBeOpen = [&](TADOQuery* list) {
+        return list != Tarvelo
+               || (Prepod->active() && !PrepodКод->isNull() && !Tarvelo->SQL.lines().isEmpty());
+    };
     const auto reread = [&](TADOQuery* list, bool leave, ListFingerprint* rows) {
         if (leave)
             return false;
-        if (!list->active())
+        if (!list->active() && !shouldBeOpen(list))
             return true;
         try {
-            if (waitForFile)
+            if (!list->active()) {
+                std::optional<BusyWait::Off> noWait;
+                if (!waitForFile)
+                    noWait.emplace(ADOConnection1->busyWait());
+                list->open();
+                if (list == Tarvelo)
+                    ++m_loadReads;
+            } else if (waitForFile) {
                 list->refresh();
-            else
+            } else {
                 list->refreshWithoutWaiting();
+            }
             return true;
         } catch (const EEngineError& error) {
             if (rows)
@@ -406,4 +421,5 @@ StaleLists TDataModule2::refreshLists(StaleLists stale, bool waitForFile)
 void TDataModule2::refreshShownLists()
 {
     refreshLists(StaleLists::all(), true);
+    ADOConnection1->listsReadAgain();
 }

@@ -11,4 +11,7 @@ class OthersChangesSignal : public QObject {
     Q_OBJECT
 signals:
     void changed(const std::vector<OthersChange>& changes);
+    // The connection lost its server, has it back, or has shown everything again since
+    // (TADOConnection::unseenChangesSince).
+    void reachChanged();
 };

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -69,9 +71,43 @@ void TADOConnection::open()
     m_engine = engineOpener()(source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath(),
                               m_busyWait);
     if (FollowOthersChanges && QCoreApplication::instance())
-        m_engine->setOthersChangeListener([this](const std::vector<OthersChange>& changes) {
-            emit m_othersChanges.changed(changes);
-        });
+        m_engine->setOthersChangeListener(
+            [this](const std::vector<OthersChange>& changes) { othersChanged(changes); });
+}
+
+void TADOConnection::othersChanged(const std::vector<OthersChange>& changes)
+{
+    std::vector<OthersChange> rowChanges;
+    std::copy_if(
+        changes.begin(), changes.end(), std::back_inserter(rowChanges),
+        [](const OthersChange& change) { return change.kind != OthersChange::Kind::reach; });
+    if (rowChanges.size() != changes.size()) {
+        if (const std::optional<QDateTime> since = m_engine->cutOffSince(); since && !m_unreadSince)
+            m_unreadSince = since;
+        emit m_othersChanges.reachChanged();
+    }
+    if (!rowChanges.empty())
+        emit m_othersChanges.changed(rowChanges);
+}
+
+std::optional<QDateTime> TADOConnection::unseenChangesSince() const
+{
+    if (m_unreadSince || !m_engine)
+        return m_unreadSince;
+    return m_engine->cutOffSince();
+}
+
+bool TADOConnection::cutOff() const
+{
+    return m_engine && m_engine->cutOffSince();
+}
+
+void TADOConnection::listsReadAgain()
+{
+    if (!m_unreadSince || cutOff())
+        return;
+    m_unreadSince.reset();
+    emit m_othersChanges.reachChanged();
 }
 
 bool TADOConnection::followsOthersChanges() const
@@ -98,6 +134,7 @@ void TADOConnection::checkOthersChanges()
 void TADOConnection::close()
 {
     m_engine.reset();
+    m_unreadSince.reset();
 }
 
 std::unique_ptr<EngineStatement> TADOConnection::prepare(const QString& sql)

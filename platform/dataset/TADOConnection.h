@@ -10,6 +10,7 @@
 #include "ResultSet.h"
 #include "TComponent.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -93,6 +94,14 @@ public:
     std::optional<quint64> tableFingerprint(const QString& table);
     // Where the open database lives, in the user's words (Engine::location); empty while closed.
     QString location() const;
+    // Since when others' changes have not been seen: from the moment the engine lost its server
+    // until the lists have been read again after it came back (listsReadAgain()); none while
+    // they show. A change of it is told by othersChanges().reachChanged().
+    std::optional<QDateTime> unseenChangesSince() const;
+    // Whether the engine is cut off from its server now (Engine::cutOffSince).
+    bool cutOff() const;
+    // The shown lists have been read in full since the server came back.
+    void listsReadAgain();
 
     // How long the connection waits for another writer; BusyWait::Off on it stops the waiting.
     BusyWait& busyWait() { return m_busyWait; }
@@ -100,7 +109,12 @@ public:
     Engine* engine() const { return m_engine.get(); }
 
 private:
+    // What the engine tells: the rows' changes go on to othersChanges(); a change of reach is
+    // kept.
+    void othersChanged(const std::vector<OthersChange>& changes);
+
     std::unique_ptr<Engine> m_engine;
+    std::optional<QDateTime> m_unreadSince;
     std::optional<ReadAlong> m_readAlong;
     std::vector<TADOQuery*> m_queries;
     BusyWait m_busyWait;

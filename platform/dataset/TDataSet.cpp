@@ -8,6 +8,14 @@
 
 namespace {
 
+// A list that is not open, most often because its reading failed (the database out of reach).
+[[noreturn]] void throwClosed()
+{
+    throw EDatabaseError(QStringLiteral("Список не прочитан из базы данных, поэтому изменить его "
+                                        "нельзя. Повторите действие, когда база данных будет "
+                                        "доступна"));
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -264,7 +272,7 @@ void TDataSet::edit()
     if (editing())
         return;
     if (!active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throwClosed();
     if (m_rows.empty()) {
         insert();
         return;
@@ -294,7 +302,7 @@ void TDataSet::append()
 void TDataSet::beginNewRow(int position)
 {
     if (!active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throwClosed();
     if (BeforeInsert)
         BeforeInsert(this);
     checkBrowseMode();
@@ -372,7 +380,7 @@ void TDataSet::cancel()
 void TDataSet::Delete()
 {
     if (!active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throwClosed();
     if (m_state == TDataSetState::dsInsert) {
         cancel();
         return;
@@ -526,7 +534,7 @@ void TDataSet::removeCurrentRow(const RowValues& removed)
 void TDataSet::checkBrowseMode()
 {
     if (!active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throwClosed();
     dataEvent(TDataEvent::deCheckBrowseMode);
     if (!editing())
         return;

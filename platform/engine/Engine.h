@@ -10,6 +10,7 @@
 #include "OthersChange.h"
 #include "ReadAlong.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -88,4 +89,8 @@ public:
     // Where the data lives, for the user to see which database is open: the file's folder, or
     // the server, database and login (never a password). Russian.
     virtual QString location() const = 0;
+    // Since when the engine has been cut off from its server (the connection lost, and not yet
+    // made again); none while it is in touch, or keeps no server. A change of it reaches the
+    // others' change listener as OthersChange::Kind::reach.
+    virtual std::optional<QDateTime> cutOffSince() const { return std::nullopt; }
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What an engine tells of a change that another connection committed: the table, the row's key
-// and what became of the row, or only that something changed when the engine cannot tell more.
+// and what became of the row, or only that something changed when the engine cannot tell more;
+// or that the engine lost its server or has it back (Engine::cutOffSince tells which), when it
+// changes nothing in the rows.
 
 #include <QString>
 #include <QVariant>
@@ -8,11 +10,11 @@
 #include <vector>
 
 struct OthersChange {
-    enum class Kind { inserted, updated, deleted, something };
+    enum class Kind { inserted, updated, deleted, something, reach };
 
     Kind kind = Kind::something;
-    QString table; // empty with Kind::something
-    QVariant key; // null with Kind::something
+    QString table; // empty with Kind::something and Kind::reach
+    QVariant key; // null with Kind::something and Kind::reach
 
     bool operator==(const OthersChange&) const = default;
 };

@@ -174,9 +174,34 @@ SocketProxy::SocketProxy()
     m_thread = std::thread([this] { relay(); });
 }
 
+namespace {
+
+// What the relay is woken for.
+enum Wake : char { stop = 1, lookAgain = 2, dropAll = 3 };
+
+void wake(int pipe, Wake why)
+{
+    const char byte = why;
+    if (::write(pipe, &byte, 1) != 1)
+        throw std::runtime_error("cannot wake the proxy");
+}
+
+} // namespace
+
+void SocketProxy::setSilent(bool silent)
+{
+    m_silent = silent;
+    wake(m_wake[1], Wake::lookAgain);
+}
+
+void SocketProxy::dropConnections()
+{
+    wake(m_wake[1], Wake::dropAll);
+}
+
 SocketProxy::~SocketProxy()
 {
-    const char stop = 1;
+    const char stop = Wake::stop;
     if (::write(m_wake[1], &stop, 1) == 1)
         m_thread.join();
     else
@@ -196,6 +221,7 @@ void SocketProxy::relay()
     std::vector<std::unique_ptr<Link>> links;
     // Passes on what `from` sent; false when the link is to be closed.
     auto pass = [&](Link& link, bool fromClient) {
+        bool silenceAfterwards = false;
         char buffer[65536];
         const ssize_t got =
             ::recv(fromClient ? link.client : link.server, buffer, sizeof buffer, 0);
@@ -216,6 +242,14 @@ void SocketProxy::relay()
                     ++m_cuts;
                     return false;
                 }
+                if (commit && m_silenceBeforeCommit.exchange(false)) {
+                    m_silent = true;
+                    return true;
+                }
+                // The rest of what came with the commit (its execution, the part's end) goes
+                // too, so that the server runs it.
+                if (commit && m_silenceAfterCommit.exchange(false))
+                    silenceAfterwards = true;
                 if (!sendAll(link.server, message))
                     return false;
                 continue;
@@ -267,11 +301,17 @@ void SocketProxy::relay()
                 return false;
             link.held.clear();
         }
+        if (silenceAfterwards)
+            m_silent = true;
         return true;
     };
     for (;;) {
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        // Silent, the relay does not look at the links: what is sent waits in the sockets.
+        const bool silent = m_silent;
         for (const auto& link : links) {
+            if (silent)
+                break;
             watched.push_back({link->client, POLLIN, 0});
             watched.push_back({link->server, POLLIN, 0});
         }
@@ -280,11 +320,17 @@ void SocketProxy::relay()
         });
         if (::poll(watched.data(), watched.size(), holding ? 50 : -1) < 0 && errno != EINTR)
             return;
-        if (watched[0].revents)
-            return;
+        if (watched[0].revents) {
+            char why = 0;
+            if (::read(m_wake[0], &why, 1) != 1 || why == Wake::stop)
+                return;
+            if (why == Wake::dropAll)
+                links.clear();
+            continue;
+        }
         std::vector<bool> broken(links.size(), false);
-        for (size_t i = 0; i < links.size(); ++i) {
-            for (int side = 0; side < 2 && !broken[i]; ++side)
+        for (size_t i = 0; i < links.size() && !silent; ++i) {
+            for (int side = 0; side < 2 && !broken[i] && !m_silent; ++side)
                 if (watched[2 + 2 * i + size_t(side)].revents && !pass(*links[i], side == 0))
                     broken[i] = true;
         }
@@ -292,7 +338,7 @@ void SocketProxy::relay()
         constexpr auto commitComesWithin = std::chrono::seconds(1);
         for (size_t i = 0; i < links.size(); ++i) {
             Link& link = *links[i];
-            if (broken[i] || !link.heldForCommit || link.commitSent
+            if (silent || broken[i] || !link.heldForCommit || link.commitSent
                 || std::chrono::steady_clock::now() - *link.heldForCommit < commitComesWithin)
                 continue;
             link.heldForCommit.reset();

@@ -40,6 +40,18 @@ public:
     void cutBeforeNextCommit() { m_cutBeforeCommit = true; }
     // While false, every new connection is closed at once.
     void setReachable(bool reachable) { m_reachable = reachable; }
+    // Closes every connection it relays, both sides, as a server that went down does.
+    void dropConnections();
+    // While true, nothing passes either way and every socket stays open, as on a network that
+    // went silent (a cable cut, a frozen server machine): new connections are taken and hear
+    // nothing. False again, what the sides sent meanwhile passes on.
+    void setSilent(bool silent);
+    // The next commit the client sends is passed to the server, and then the relay falls silent
+    // (setSilent): the commit happens, its answer never comes.
+    void silenceAfterNextCommit() { m_silenceAfterCommit = true; }
+    // The next commit the client sends is kept from the server, and the relay falls silent: the
+    // commit never happens, and no answer comes.
+    void silenceBeforeNextCommit() { m_silenceBeforeCommit = true; }
     // Connections broken so far on purpose.
     int cuts() const { return m_cuts; }
     // The server's answers relayed so far that said it was ready for the next query, on every
@@ -61,6 +73,9 @@ private:
     std::atomic<bool> m_cutBeforeCommit{false};
     std::atomic<bool> m_loseEveryAnswer{false};
     std::atomic<bool> m_reachable{true};
+    std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_silenceAfterCommit{false};
+    std::atomic<bool> m_silenceBeforeCommit{false};
     std::atomic<int> m_cuts{0};
     std::atomic<int> m_answers{0};
     std::atomic<int> m_sessions{0};

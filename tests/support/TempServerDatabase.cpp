@@ -52,9 +52,14 @@ TempServerDatabase::TempServerDatabase(bool withSchema)
 
 TempServerDatabase::~TempServerDatabase() = default;
 
-bool TempServerDatabase::reconnected() const
+bool TempServerDatabase::reconnected(const PGresult* failed) const
 {
-    if (PQstatus(m_conn.get()) != CONNECTION_BAD)
+    // libpq's own failure, with no SQLSTATE, is a connection that broke; after a crash of the
+    // server it may come before libpq has marked the connection bad.
+    const bool broken = PQstatus(m_conn.get()) == CONNECTION_BAD
+                        || (PQresultStatus(failed) == PGRES_FATAL_ERROR
+                            && !PQresultErrorField(failed, PG_DIAG_SQLSTATE));
+    if (!broken)
         return false;
     PQreset(m_conn.get());
     return PQstatus(m_conn.get()) == CONNECTION_OK;
@@ -72,7 +77,7 @@ void TempServerDatabase::exec(const QString& sql, const QVariantList& values) co
         return;
     }
     Result result(PQexec(m_conn.get(), sql.toUtf8().constData()), PQclear);
-    if (reconnected())
+    if (reconnected(result.get()))
         result.reset(PQexec(m_conn.get(), sql.toUtf8().constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -106,7 +111,7 @@ std::vector<QVariantList> TempServerDatabase::rows(const QString& sql,
                             pointers.data(), nullptr, nullptr, 0);
     };
     Result result(run(), PQclear);
-    if (reconnected())
+    if (reconnected(result.get()))
         result.reset(run());
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)

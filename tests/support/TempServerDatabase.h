@@ -12,6 +12,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 class TempServerDatabase {
 public:
@@ -36,8 +37,8 @@ public:
 
 private:
     // After a restart of the server the connection is made anew, once, for the statement that
-    // found it broken (the statement never reached the server).
-    bool reconnected() const;
+    // found it broken (`failed`: the statement never reached the server).
+    bool reconnected(const pg_result* failed) const;
 
     struct Finisher {
         void operator()(pg_conn* conn) const;

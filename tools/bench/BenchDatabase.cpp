@@ -1,5 +1,9 @@
 #include "BenchDatabase.h"
 
+#include "DatabaseSettings.h"
+#include "PostgresConnection.h"
+#include "PostgresDatabase.h"
+
 #include <QFile>
 #include <QStringList>
 #include <sqlite3.h>
@@ -123,4 +127,21 @@ qint64 addHeavyTeacher(const QString& path, int loadRows)
     exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
     return teacher;
+}
+
+void moveToServer(const QString& file, const QString& conninfo, const QString& folder)
+{
+    {
+        PostgresConnection server(conninfo);
+        server.executeScript(
+            QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
+    }
+    PostgresDatabase::create(conninfo, std::nullopt, file);
+    // The server's own upkeep of the fresh rows is done before the timing starts, so that it
+    // does not run in the middle of it.
+    PostgresConnection(conninfo).executeScript(QStringLiteral("VACUUM ANALYZE"));
+    QFile settings(folder + QLatin1Char('/') + DatabaseSettings::fileName());
+    if (!settings.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write tarvelo.conf");
+    settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
 }

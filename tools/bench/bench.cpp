@@ -13,24 +13,23 @@
 // S, M and L are measured there. --runs N repeats the whole measurement N times (see
 // RepeatedRuns.h).
 // The live lines (LiveBench.h) come first at M and L; --live-only prints them alone.
+// --reconnect-only prints the line "reconnect" alone, on a server of its own (ReconnectBench.h).
 
 #include "BackupBench.h"
 #include "BenchDatabase.h"
 #include "BoxCatcher.h"
 #include "ChildProbe.h"
-#include "DatabaseSettings.h"
 #include "EngineChoice.h"
 #include "ErrorDisplaySink.h"
 #include "GridSwitch.h"
 #include "LiveBench.h"
 #include "LiveProbe.h"
 #include "PdfBench.h"
-#include "PostgresConnection.h"
-#include "PostgresDatabase.h"
 #include "PostgresSqlText.h"
 #include "ProgramWindows.h"
 #include "RawPostgres.h"
 #include "RawSqlite.h"
+#include "ReconnectBench.h"
 #include "RepeatedRuns.h"
 #include "RoundTrips.h"
 #include "TApplication.h"
@@ -230,25 +229,6 @@ void measureHeavySwitch(const BenchSize& size, const QString& folder, qint64 hea
     report("switch", size.name, times, Clock::threadCpu, false);
 }
 
-// The benchmark's rows on the server in place of the file's, and a tarvelo.conf that sends the
-// program there.
-void moveToServer(const QString& file, const QString& conninfo, const QString& folder)
-{
-    {
-        PostgresConnection server(conninfo);
-        server.executeScript(
-            QStringLiteral("DROP TABLE IF EXISTS Тарвело, Дисциплина, Преподаватель"));
-    }
-    PostgresDatabase::create(conninfo, std::nullopt, file);
-    // The server's own upkeep of the fresh rows is done before the timing starts, so that it
-    // does not run in the middle of it.
-    PostgresConnection(conninfo).executeScript(QStringLiteral("VACUUM ANALYZE"));
-    QFile settings(folder + QLatin1Char('/') + DatabaseSettings::fileName());
-    if (!settings.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write tarvelo.conf");
-    settings.write("[database]\npostgresql=\"" + conninfo.toUtf8() + "\"\n");
-}
-
 // The resident memory of this process, in MB.
 int residentMb()
 {
@@ -306,6 +286,8 @@ int main(int argc, char** argv)
         return liveProbe(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--totals-window-probe") == 0)
         return totalsWindowProbe(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--reconnect-only") == 0)
+        return reconnectBench(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--memory-probe") == 0)
         return memoryProbe(argc, argv);
     QCoreApplication app(argc, argv);

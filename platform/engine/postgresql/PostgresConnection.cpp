@@ -3,6 +3,7 @@
 #include "BusyWait.h"
 #include "PostgresMessages.h"
 #include "PostgresRoundTrips.h"
+#include "PostgresSilence.h"
 #include "PostgresWriteWithId.h"
 #include "UserAction.h"
 
@@ -48,33 +49,91 @@ void PostgresConnection::Finisher::operator()(pg_conn* conn) const
     PQfinish(conn);
 }
 
-PostgresConnection::PostgresConnection(QString conninfo) : m_conninfo(std::move(conninfo)) {}
+PostgresConnection::PostgresConnection(QString conninfo) : m_conninfo(std::move(conninfo))
+{
+    m_notifications.whenLost([this] { cutOff(); });
+}
 
 PostgresConnection::~PostgresConnection() = default;
+
+PostgresConnection::ConnectParameters::ConnectParameters(const QString& conninfo)
+    : conninfo(conninfo.toUtf8()),
+      connectTimeout(QByteArray::number(PostgresSilence::connectLimitSeconds)),
+      userTimeout(QByteArray::number(PostgresSilence::limitMs))
+{
+    // A silent server is given up after the silence limit: the connect's own time-out, and on
+    // TCP the kernel's, for data not acknowledged and for an idle connection whose peer is gone.
+    // Given before the string, they yield to what the string itself says. Every text goes both
+    // ways as UTF-8, whatever the server's or the client's locale: asked for when connecting, it
+    // costs no statement; given last, it holds over the string's own.
+    keywords = {"application_name", "connect_timeout",     "tcp_user_timeout",
+                "keepalives_idle",  "keepalives_interval", "keepalives_count",
+                "dbname",           "client_encoding",     nullptr};
+    values = {applicationName,
+              connectTimeout.constData(),
+              userTimeout.constData(),
+              "5",
+              "2",
+              "3",
+              this->conninfo.constData(),
+              "UTF8",
+              nullptr};
+}
 
 void PostgresConnection::open()
 {
     if (m_conn)
         return;
     checkConninfo(m_conninfo);
-    // Every text goes both ways as UTF-8, whatever the server's or the client's locale: asked
-    // for when connecting, it costs no statement. Given last, it holds over the string's own.
-    const QByteArray conninfo = m_conninfo.toUtf8();
-    const char* const keywords[] = {"dbname", "client_encoding", nullptr};
-    const char* const values[] = {conninfo.constData(), "UTF8", nullptr};
-    std::unique_ptr<pg_conn, Finisher> conn(PQconnectdbParams(keywords, values, 1));
+    const ConnectParameters parameters(m_conninfo);
+    std::unique_ptr<pg_conn, Finisher> conn(
+        PQconnectdbParams(parameters.keywords.data(), parameters.values.data(), 1));
     if (!conn)
         throw PostgresMessages::ownError(
             QStringLiteral("Не хватает памяти для соединения с сервером базы данных"));
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw PostgresMessages::connectError(conn.get());
-    PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        const EEngineError failure = PostgresMessages::connectError(conn.get());
+        if (m_openedBefore)
+            cutOff();
+        throw failure;
+    }
+    adopt(conn.release());
+}
+
+pg_conn* PostgresConnection::beginConnecting() const
+{
+    const ConnectParameters parameters(m_conninfo);
+    return PQconnectStartParams(parameters.keywords.data(), parameters.values.data(), 1);
+}
+
+void PostgresConnection::adopt(pg_conn* conn)
+{
+    if (m_reconnect)
+        m_reconnect->stop();
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     m_catalog.clear();
     m_namedWrites.clear();
     m_setUp = false;
-    m_conn = std::move(conn);
-    m_notifications.connected(m_conn.get(), m_openedBefore);
+    m_conn.reset(conn);
+    const bool anew = m_openedBefore;
     m_openedBefore = true;
+    m_cutOffSince.reset();
+    m_notifications.connected(m_conn.get(), anew);
+}
+
+void PostgresConnection::cutOff()
+{
+    close();
+    if (!m_cutOffSince) {
+        m_cutOffSince = QDateTime::currentDateTime();
+        m_notifications.reachChanged();
+    }
+    if (!m_notifications.listening())
+        return;
+    if (!m_reconnect)
+        m_reconnect = std::make_unique<PostgresReconnect>([this] { return beginConnecting(); },
+                                                          [this](pg_conn* conn) { adopt(conn); });
+    m_reconnect->start();
 }
 
 const QList<QByteArray>& PostgresConnection::sessionSetUp()
@@ -123,7 +182,7 @@ pg_conn* PostgresConnection::live()
             const bool transactionLost = m_transaction == Transaction::open;
             const EEngineError lost =
                 PostgresMessages::statementError(m_conn.get(), nullptr, QString());
-            close();
+            cutOff();
             if (transactionLost)
                 throw lost;
         }
@@ -134,8 +193,9 @@ pg_conn* PostgresConnection::live()
 
 bool PostgresConnection::tablesAnnounceChanges()
 {
-    // The answer comes with the session's set-up, which also starts the listening.
-    if (!m_setUp)
+    // The answer comes with the session's set-up, which also starts the listening; while the
+    // server is out of reach the last answer holds.
+    if (!m_setUp && !m_cutOffSince)
         handle();
     return m_tablesAnnounce;
 }
@@ -149,7 +209,8 @@ pg_conn* PostgresConnection::handle()
 }
 
 std::vector<PostgresPipeline::Result>
-PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue)
+PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue,
+                             Sent sent)
 {
     m_readAhead.reset();
     const bool settingUp = !m_setUp;
@@ -172,6 +233,8 @@ PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPip
         }
         queue(pipeline);
         results = pipeline.finish();
+        if (pipeline.silent())
+            throw silence(conn, sent);
     }
     if (!settingUp)
         return results;
@@ -198,13 +261,45 @@ PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPip
     return results;
 }
 
+EEngineError PostgresConnection::silence(pg_conn* conn, Sent sent)
+{
+    const bool commitSent = sent == Sent::commit;
+    EEngineError error = commitSent ? PostgresMessages::silentCommitError(conn)
+                                    : PostgresMessages::silentServerError(conn);
+    // Whatever was begun went with the connection; a commit sent is asked about on the next
+    // save, on a connection that answers.
+    m_transaction = Transaction::none;
+    m_silentCommit = commitSent;
+    cutOff();
+    return error;
+}
+
+bool PostgresConnection::takeSilentCommit()
+{
+    return std::exchange(m_silentCommit, false);
+}
+
 void PostgresConnection::executeScript(const QString& sql)
 {
     m_readAhead.reset();
     pg_conn* conn = handle();
     PostgresRoundTrips::count();
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn, sql.toUtf8().constData()),
-                                                          PQclear);
+    if (PQsendQuery(conn, sql.toUtf8().constData()) == 0)
+        throw PostgresMessages::statementError(conn, nullptr, sql);
+    // The first failure, else the last result, as PQexec tells them.
+    PostgresPipeline::Result result;
+    for (;;) {
+        if (!PostgresSilence::awaitResult(conn)) {
+            PostgresSilence::dropSilent(conn);
+            throw silence(conn, Sent::noCommit);
+        }
+        PostgresPipeline::Result next(PQgetResult(conn));
+        if (!next)
+            break;
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (!result || status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            result = std::move(next);
+    }
     m_notifications.collect(conn);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -323,18 +418,21 @@ pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteA
     const bool parse = !write.name.isEmpty() && !write.parsed;
     // The part's own transaction: the server commits it at the part's end, after it has sent
     // the answers so far, and rolls it back when a statement of it failed.
-    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-        if (!withId)
-            p.query("SELECT txid_current()");
-        if (parse)
-            p.prepare(write.name, write.text, count, types);
-        if (write.name.isEmpty())
-            p.query(withId ? write.text : text, count, types, values, lengths, formats);
-        else
-            p.queryPrepared(write.name, count, values, lengths, formats);
-        p.flush();
-        p.endTransaction();
-    });
+    std::vector<PostgresPipeline::Result> results = exchange(
+        conn,
+        [&](PostgresPipeline& p) {
+            if (!withId)
+                p.query("SELECT txid_current()");
+            if (parse)
+                p.prepare(write.name, write.text, count, types);
+            if (write.name.isEmpty())
+                p.query(withId ? write.text : text, count, types, values, lengths, formats);
+            else
+                p.queryPrepared(write.name, count, values, lengths, formats);
+            p.flush();
+            p.endTransaction();
+        },
+        Sent::commit);
     const size_t first = withId ? 0 : 1;
     const size_t at = first + (parse ? 1 : 0);
     results.resize(at + 2);
@@ -429,11 +527,12 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
         return CommitAnswer::received;
     }
     m_transaction = Transaction::none;
-    m_readAhead.reset();
     pg_conn* conn = m_conn.get();
-    PostgresRoundTrips::count();
-    std::unique_ptr<pg_result, void (*)(pg_result*)> result(PQexec(conn, "COMMIT"), PQclear);
+    std::vector<PostgresPipeline::Result> results = exchange(
+        conn, [](PostgresPipeline& p) { p.query("COMMIT"); }, Sent::commit);
+    results.resize(1);
     m_notifications.collect(conn);
+    PostgresPipeline::Result& result = results.front();
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return CommitAnswer::received;
     if (PQstatus(conn) == CONNECTION_BAD)
@@ -448,8 +547,12 @@ void PostgresConnection::rollBack() noexcept
     m_sentCommit = SentCommit::none;
     m_commitRefusal.reset();
     if (open && m_conn) {
-        PostgresRoundTrips::count();
-        PQclear(PQexec(m_conn.get(), "ROLLBACK"));
+        try {
+            exchange(m_conn.get(), [](PostgresPipeline& p) { p.query("ROLLBACK"); });
+        } catch (const EEngineError&) {
+            // A server that does not answer rolls the transaction back itself when the
+            // connection goes.
+        }
     }
 }
 

@@ -3,14 +3,19 @@
 // "service=NAME" (pg_service.conf). The password never passes through here: libpq takes it from
 // its password file or its other standard means. A connection that the server has dropped (a
 // restart) is made anew before the next statement. Every wait for the server's answer is counted
-// (PostgresRoundTrips). Not thread-safe; one GUI thread uses it.
+// (PostgresRoundTrips) and bounded (PostgresSilence): a server silent past the bound has its
+// connection dropped. While others' changes are listened for, a connection found lost is made
+// anew in the background (PostgresReconnect). Not thread-safe; one thread uses it.
 
+#include "EngineError.h"
 #include "PostgresCatalog.h"
 #include "PostgresNamedWrites.h"
 #include "PostgresNotifications.h"
 #include "PostgresPipeline.h"
+#include "PostgresReconnect.h"
 #include "ReadAlong.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -24,6 +29,10 @@ struct pg_result;
 
 class PostgresConnection {
 public:
+    // The name the program's sessions give the server, unless the connection string names
+    // another: what an administrator sees, and how the program knows a session of its own.
+    static constexpr const char* applicationName = "tarvelo";
+
     explicit PostgresConnection(QString conninfo);
     // Whether libpq would find a password in the connection string itself.
     static bool namesPassword(const QString& conninfo);
@@ -113,11 +122,29 @@ public:
     // is made now when nothing has been sent yet).
     bool tablesAnnounceChanges();
 
+    // Since when the server has been out of reach: from the moment a connection that had been
+    // made was found lost, or its server silent, until a connection is made again.
+    const std::optional<QDateTime>& cutOffSince() const { return m_cutOffSince; }
+    // Whether the last request's server fell silent while it carried a commit, asked once: what
+    // became of that commit is to be asked on a later save, not at once of a silent server.
+    bool takeSilentCommit();
+
 private:
     struct Finisher {
         void operator()(pg_conn* conn) const;
     };
     enum class Transaction { none, waiting, waitingWithCommit, open };
+    // What libpq is given to connect: the program's bounds and encoding around the string.
+    struct ConnectParameters {
+        explicit ConnectParameters(const QString& conninfo);
+        QByteArray conninfo;
+        QByteArray connectTimeout;
+        QByteArray userTimeout;
+        std::vector<const char*> keywords;
+        std::vector<const char*> values;
+    };
+    // Whether a request carries a commit, which a silent server leaves in doubt.
+    enum class Sent { noCommit, commit };
     // The statements that set up every new session, each without parameters. They go, with the
     // catalog of the session's tables, in the round trip of the session's first request, as a
     // part of their own: a statement added here costs no round trip.
@@ -126,11 +153,23 @@ private:
     static QByteArray announcingTablesQuery();
     // The live connection, its session perhaps not set up yet.
     pg_conn* live();
+    // Starts a connection without waiting for it (PostgresReconnect drives it on).
+    pg_conn* beginConnecting() const;
+    // Takes `conn`, just made, as the connection; its session is set up with the next request.
+    void adopt(pg_conn* conn);
+    // The connection is lost: closed, the time kept, and made anew in the background while
+    // others' changes are listened for.
+    void cutOff();
+    // The error for a request that `conn`'s server left unanswered past the silence limit; the
+    // connection is dropped.
+    EEngineError silence(pg_conn* conn, Sent sent);
     // Sends what `queue` puts in a pipeline, after the session's set-up while that has not been
     // sent, and waits once: the results of what `queue` put there. Throws EEngineError when the
-    // set-up failed; the connection is closed then, so the next request sets up a new one.
+    // set-up failed; the connection is closed then, so the next request sets up a new one. A
+    // server silent past the bound throws silence(conn, sent).
     std::vector<PostgresPipeline::Result>
-    exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue);
+    exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue,
+             Sent sent = Sent::noCommit);
     // BEGIN, the question of the transaction's id and the statement, in one round trip; with
     // `commit`, runCommittingTogether().
     pg_result* runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text, int count,
@@ -157,6 +196,9 @@ private:
     PostgresCatalog m_catalog;
     PostgresNotifications m_notifications;
     PostgresNamedWrites m_namedWrites;
+    std::unique_ptr<PostgresReconnect> m_reconnect; // made when first needed
+    std::optional<QDateTime> m_cutOffSince;
+    bool m_silentCommit = false;
     bool m_tablesAnnounce = false;
     bool m_openedBefore = false;
     bool m_setUp = false; // the session's set-up has been answered

@@ -32,7 +32,16 @@ void PostgresEngine::begin()
 
 void PostgresEngine::commit()
 {
-    if (m_connection.commit() == PostgresConnection::CommitAnswer::received)
+    PostgresConnection::CommitAnswer answer = PostgresConnection::CommitAnswer::received;
+    try {
+        answer = m_connection.commit();
+    } catch (const EEngineError& error) {
+        // A silent server: the transaction is asked about on the next save.
+        if (error.kind() == EEngineError::Kind::commitInDoubt && m_connection.takeSilentCommit())
+            m_lostTransaction = m_connection.transactionId();
+        throw;
+    }
+    if (answer == PostgresConnection::CommitAnswer::received)
         return;
     m_lostTransaction = m_connection.transactionId();
     if (m_lostTransaction.isEmpty())
@@ -51,6 +60,7 @@ void PostgresEngine::beginCommittingWithNextStatement()
 bool PostgresEngine::stored(const LostWrite& write)
 {
     try {
+        askLaterAfterSilence();
         awaitEnd(write.session);
         PostgresStatement check(m_connection, write.check);
         for (int i = 0; i < write.checkValues.size(); ++i)
@@ -65,10 +75,30 @@ bool PostgresEngine::stored(const LostWrite& write)
     }
 }
 
+void PostgresEngine::askLaterAfterSilence()
+{
+    if (m_connection.takeSilentCommit())
+        throw PostgresMessages::silentCommitError(m_connection.currentHandle());
+}
+
+void PostgresEngine::endLostSession(const QString& session)
+{
+    if (session.isEmpty())
+        return;
+    PostgresStatement end(m_connection,
+                          QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE pid = ? AND pid <> pg_backend_pid() AND usename = "
+                                         "current_user AND application_name = ?"));
+    end.bind(1, session.toLongLong());
+    end.bind(2, QString::fromUtf8(PostgresConnection::applicationName));
+    end.fetchAll();
+}
+
 void PostgresEngine::awaitEnd(const QString& session)
 {
     using namespace std::chrono_literals;
     constexpr int attempts = 30; // three seconds at most
+    endLostSession(session);
     PostgresStatement ask(
         m_connection, QStringLiteral("SELECT EXISTS (SELECT FROM pg_stat_activity WHERE pid = ? "
                                      "AND pid <> pg_backend_pid())"));
@@ -95,9 +125,14 @@ bool PostgresEngine::committed(const QString& transaction)
     for (int attempt = 1;; ++attempt) {
         QString status;
         try {
+            if (attempt == 1)
+                askLaterAfterSilence();
             PostgresStatement ask(m_connection, QStringLiteral("SELECT txid_status(?)"));
             ask.bind(1, transaction.toLongLong());
             status = ask.fetchAll().at(0).at(0).toString();
+            // Still open: its session may be one this program lost, which the server keeps.
+            if (status == QLatin1String("in progress") && attempt == 1)
+                endLostSession(m_connection.lostSession());
         } catch (const EEngineError& error) {
             // Whatever keeps the server from answering leaves the save in doubt, never
             // "not saved": a save told as not done would be made twice.
@@ -144,12 +179,13 @@ QString PostgresEngine::location() const
 {
     pg_conn* conn = m_connection.currentHandle();
     if (!conn)
-        return QStringLiteral("сервер не подключён");
+        return m_location.isEmpty() ? QStringLiteral("сервер не подключён") : m_location;
     QString host = QString::fromUtf8(PQhost(conn));
     // A socket's folder means the server on this machine.
     if (host.startsWith(QLatin1Char('/')))
         host = QStringLiteral("этот компьютер");
-    return QStringLiteral("сервер %1:%2, база %3, пользователь %4")
-        .arg(host, QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)),
-             QString::fromUtf8(PQuser(conn)));
+    m_location = QStringLiteral("сервер %1:%2, база %3, пользователь %4")
+                     .arg(host, QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)),
+                          QString::fromUtf8(PQuser(conn)));
+    return m_location;
 }

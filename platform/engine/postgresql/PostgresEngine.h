@@ -43,14 +43,24 @@ public:
     // Sent with its query in one request, from one moment (see PostgresStatement).
     bool readsAlong() const override { return true; }
     void readAlong(ReadAlong read) override { m_connection.setReadAlong(std::move(read)); }
+    // The server's place as last connected, also while it is out of reach.
     QString location() const override;
+    std::optional<QDateTime> cutOffSince() const override { return m_connection.cutOffSince(); }
 
 private:
     // Returns once the server's process `session` has ended: what it was writing is then
-    // stored or undone. Throws Kind::commitInDoubt after a few seconds.
+    // stored or undone. A session of this program's own that the server still keeps, its
+    // connection gone (dropped as silent, say), is ended first. Throws Kind::commitInDoubt after
+    // a few seconds.
     void awaitEnd(const QString& session);
+    // Refuses to ask a server that has just stayed silent while a commit was on its way: the
+    // question waits for the next save.
+    void askLaterAfterSilence();
+    // Ends the server's process `session` when it is one of this program's, of this login.
+    void endLostSession(const QString& session);
 
     QString m_conninfo;
     PostgresConnection m_connection;
     QString m_lostTransaction;
+    mutable QString m_location;
 };

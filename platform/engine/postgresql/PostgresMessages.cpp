@@ -1,6 +1,7 @@
 #include "PostgresMessages.h"
 
 #include "EngineMessages.h"
+#include "PostgresSilence.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -153,6 +154,9 @@ EEngineError connectError(pg_conn* conn)
                 "Пароль берётся из файла паролей «%3»")
                 .arg(placeOf(conn), user, passwordFile),
             Kind::accessDenied, QString(), raw);
+    // No answer within the connect's time-out: the server may be there, silent.
+    if (raw.contains(QLatin1String("timeout expired")))
+        return silentServerError(conn);
     return make(QStringLiteral("Не удаётся подключиться к серверу базы данных (%1): %2")
                     .arg(placeOf(conn), connectReason(raw)),
                 Kind::cannotOpen, QString(), raw);
@@ -233,6 +237,28 @@ EEngineError commitInDoubtError(const QString& reason)
                                "остались: сохраните строку ещё раз, когда сервер будет доступен, "
                                "— программа сначала проверит, не сохранена ли она уже")
                     .arg(EngineMessages::cleaned(reason)),
+                Kind::commitInDoubt);
+}
+
+EEngineError silentServerError(pg_conn* conn)
+{
+    return make(QStringLiteral("Сервер не отвечает (%1): ответа нет уже %2 с, соединение с ним "
+                               "закрыто. Введённые значения остались. Проверьте сеть и сервер и "
+                               "повторите действие: программа подключится заново")
+                    .arg(placeOf(conn))
+                    .arg(PostgresSilence::connectLimitSeconds),
+                Kind::connectionLost);
+}
+
+EEngineError silentCommitError(pg_conn* conn)
+{
+    return make(QStringLiteral("Сервер не отвечает (%1): ответа на сохранение нет уже %2 с, "
+                               "соединение с ним закрыто, и узнать, сохранена ли строка, сейчас "
+                               "нельзя. Введённые значения остались: сохраните строку ещё раз, "
+                               "когда сервер будет доступен, — программа сначала проверит, не "
+                               "сохранена ли она уже")
+                    .arg(placeOf(conn))
+                    .arg(PostgresSilence::connectLimitSeconds),
                 Kind::commitInDoubt);
 }
 

@@ -29,6 +29,11 @@ EEngineError commitNotDoneError(pg_conn* conn);
 // A commit whose answer the connection lost, while what became of it cannot be told; `reason`
 // says why (the server out of reach, say).
 EEngineError commitInDoubtError(const QString& reason);
+// A server that stayed silent past PostgresSilence's limit, its connection dropped; the next
+// action connects anew.
+EEngineError silentServerError(pg_conn* conn);
+// The same while a commit was on its way: whether it happened is asked on the next save.
+EEngineError silentCommitError(pg_conn* conn);
 // A failure of our own making, e.g. an unknown parameter name.
 EEngineError ownError(const QString& text);
 

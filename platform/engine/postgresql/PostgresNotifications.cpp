@@ -82,11 +82,13 @@ void PostgresNotifications::readSocket()
         return;
     if (PQconsumeInput(m_conn) == 0 || PQstatus(m_conn) == CONNECTION_BAD) {
         // The server ended the connection: the socket stays readable, so it is no longer
-        // watched; the next statement makes the connection anew and the listener hears that
-        // something may have changed meanwhile.
+        // watched, and the connection hears of it from the event loop, out of this notifier's
+        // signal.
         m_notifier->setEnabled(false);
-        m_pending.push_back(OthersChange{});
-        deliverSoon();
+        QTimer::singleShot(0, m_context.get(), [this] {
+            if (m_lost)
+                m_lost();
+        });
         return;
     }
     collect(m_conn);
@@ -102,6 +104,14 @@ void PostgresNotifications::collect(pg_conn* conn)
         }
         PQfreemem(notification);
     }
+    deliverSoon();
+}
+
+void PostgresNotifications::reachChanged()
+{
+    if (!m_listener)
+        return;
+    m_pending.push_back(OthersChange{OthersChange::Kind::reach, {}, {}});
     deliverSoon();
 }
 

@@ -1,6 +1,7 @@
 #include "PostgresPipeline.h"
 
 #include "PostgresRoundTrips.h"
+#include "PostgresSilence.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -91,6 +92,11 @@ std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
     size_t request = 0;
     for (const PartEnd& end : m_partEnds) {
         for (;;) {
+            if (!PostgresSilence::awaitResult(m_conn)) {
+                m_silent = true;
+                PostgresSilence::dropSilent(m_conn);
+                return results;
+            }
             Result result(PQgetResult(m_conn));
             if (!result) {
                 if (PQstatus(m_conn) != CONNECTION_OK)

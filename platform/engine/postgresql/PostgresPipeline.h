@@ -52,9 +52,12 @@ public:
     void endTransaction();
     // Sends everything queued and waits for the answers: one result per request (null when the
     // connection broke before it came). Empty when nothing could be sent. No answer within
-    // slowAnswerMs counts as slow.
+    // slowAnswerMs counts as slow; a server silent past PostgresSilence's limit ends the wait,
+    // its connection dropped (silent()).
     std::vector<Result> finish();
     static constexpr int slowAnswerMs = 200;
+    // Whether finish() gave up on a silent server; the results it has not received are null.
+    bool silent() const { return m_silent; }
 
 private:
     pg_conn* m_conn;
@@ -69,4 +72,5 @@ private:
     };
     std::vector<PartEnd> m_partEnds;
     bool m_partOpen = false; // requests were queued since the last sync
+    bool m_silent = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
-// A throwaway PostgreSQL cluster of the test program's own: made with initdb in a temporary
-// folder, listening on a Unix socket in that folder and on no TCP port, started on first use
-// and stopped when the test program ends. As root (CI) the server runs as the unprivileged
-// "postgres" (or "nobody") user, who owns the folder; otherwise as the user running the tests.
-// Logins: every role is trusted on the socket, except "secretary", who must give a password.
-// Every helper throws std::runtime_error with the server's text when something fails.
+// A throwaway PostgreSQL cluster of the program's own (a test program, the benchmark): made with
+// initdb in a temporary folder, listening on a Unix socket in that folder and on no TCP port,
+// started on first use and stopped when the program ends. As root (CI) the server runs as the
+// unprivileged "postgres" (or "nobody") user, who owns the folder; otherwise as the user running
+// the tests. Logins: every role is trusted on the socket, except "secretary", who must give a
+// password. Every helper throws std::runtime_error with the server's text when something fails.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@
 
 class PostgresServer {
 public:
-    // The test program's server, started on the first call.
+    // The program's server, started on the first call.
     static PostgresServer& shared();
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
@@ -34,6 +34,9 @@ public:
     // restart would.
     void restart();
     void stop();
+    // Stops the server at once, as a crash would: no connection is ended in order.
+    void crash();
+    bool running() const { return m_running; }
     void start();
 
 private:

@@ -160,6 +160,17 @@ void PostgresServer::stop()
     m_running = false;
 }
 
+void PostgresServer::crash()
+{
+    // The cluster commits without waiting for its log, for speed; a checkpoint first keeps every
+    // commit, as a server that waits for its log would.
+    exec(QStringLiteral("postgres"), QStringLiteral("CHECKPOINT"));
+    runTool(QStringLiteral("pg_ctl"),
+            {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("-D"), m_dataDir});
+    m_running = false;
+}
+
 void PostgresServer::restart()
 {
     stop();

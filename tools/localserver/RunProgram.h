@@ -1,7 +1,7 @@
 #pragma once
-// The one way a test runs a program to its end (a built tool, the program itself, a system
-// command): with a bound on the wait, and all it printed kept. A program still running at the
-// bound is killed.
+// The one way a test or the benchmark runs a program to its end (a built tool, the program
+// itself, a system command): with a bound on the wait, and all it printed kept. A program still
+// running at the bound is killed.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -13,7 +13,7 @@
 struct ProgramCall {
     QString program{};
     QStringList arguments{};
-    QString workingFolder{}; // empty: the test's current folder
+    QString workingFolder{}; // empty: the current folder
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QByteArray input{}; // written to its standard input, which is closed then
     int timeoutMs = 60000;
