@@ -10,6 +10,8 @@ bool awaitResult(pg_conn* conn)
 {
     QDeadlineTimer silence(limitMs);
     while (PQisBusy(conn)) {
+        if (PQsocket(conn) < 0)
+            return true; // the connection is gone: libpq's result tells
         pollfd answer{PQsocket(conn), POLLIN, 0};
         const int ready = ::poll(&answer, 1, int(silence.remainingTime()));
         if (ready == 0)
