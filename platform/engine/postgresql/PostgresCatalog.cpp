@@ -1,11 +1,10 @@
 #include "PostgresCatalog.h"
 
 #include "PostgresMessages.h"
-#include "PostgresRoundTrips.h"
+#include "PostgresPipeline.h"
 
 #include <QStringList>
 #include <libpq-fe.h>
-#include <memory>
 
 namespace {
 
@@ -69,9 +68,13 @@ void PostgresCatalog::read(pg_conn* conn, const QList<unsigned>& tableOids)
     // The first read takes every table that the statements' plain names can reach, so that
     // the next statements' tables are known without another round trip.
     const char* values[] = {array.constData(), m_tables.isEmpty() ? "t" : "f"};
-    PostgresRoundTrips::count();
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(conn, kColumnsSql, 2, nullptr, values, nullptr, nullptr, 0), PQclear);
+    PostgresPipeline pipeline(conn);
+    const PostgresSlot columns = pipeline.query(kColumnsSql, 2, nullptr, values);
+    PostgresAnswers answers = pipeline.finish();
+    // A silent server's connection is dropped by then: the next statement connects anew.
+    if (pipeline.silent())
+        throw PostgresMessages::silentServerError(conn);
+    const PostgresResult& result = answers[columns];
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         throw PostgresMessages::statementError(conn, result.get(), QString::fromUtf8(kColumnsSql));
     // A table read again is replaced whole: a column dropped meanwhile is forgotten.

@@ -208,57 +208,58 @@ pg_conn* PostgresConnection::handle()
     return conn;
 }
 
-std::vector<PostgresPipeline::Result>
-PostgresConnection::exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue,
-                             Sent sent)
+PostgresAnswers PostgresConnection::exchange(pg_conn* conn,
+                                             const std::function<void(PostgresPipeline&)>& queue,
+                                             Sent sent)
 {
     m_readAhead.reset();
     const bool settingUp = !m_setUp;
-    std::vector<PostgresPipeline::Result> results;
+    std::vector<PostgresSlot> setUp;
+    PostgresSlot announcing;
+    PostgresSlot tables;
+    PostgresAnswers answers;
     {
         PostgresPipeline pipeline(conn, m_countsWaits ? std::function<void()>(UserAction::waiting)
                                                       : std::function<void()>());
         if (settingUp) {
             for (const QByteArray& statement : sessionSetUp())
-                pipeline.query(statement);
+                setUp.push_back(pipeline.query(statement));
             // Whether the tables announce their changes, for the status line.
-            pipeline.query(announcingTablesQuery());
+            announcing = pipeline.query(announcingTablesQuery());
             // The columns of every table the statements can name, so that no result of the
             // session waits for the catalog.
-            pipeline.query(PostgresCatalog::everyTableQuery(), 2, nullptr,
-                           PostgresCatalog::everyTableValues());
+            tables = pipeline.query(PostgresCatalog::everyTableQuery(), 2, nullptr,
+                                    PostgresCatalog::everyTableValues());
             // The set-up stays whatever becomes of the request: a failed statement or a
             // transaction rolled back would undo a setting made in its own part.
             pipeline.sync();
         }
         queue(pipeline);
-        results = pipeline.finish();
+        answers = pipeline.finish();
         if (pipeline.silent())
             throw silence(conn, sent);
     }
     if (!settingUp)
-        return results;
-    const qsizetype setUpCount = sessionSetUp().size();
-    results.resize(std::max(results.size(), size_t(setUpCount + 2)));
+        return answers;
     try {
-        for (qsizetype i = 0; i < setUpCount; ++i) {
-            if (PQresultStatus(results[size_t(i)].get()) != PGRES_COMMAND_OK)
-                throw PostgresMessages::statementError(conn, results[size_t(i)].get(),
-                                                       QString::fromUtf8(sessionSetUp()[i]));
+        for (size_t i = 0; i < setUp.size(); ++i) {
+            const PostgresResult& answer = answers[setUp[i]];
+            if (PQresultStatus(answer.get()) != PGRES_COMMAND_OK)
+                throw PostgresMessages::statementError(
+                    conn, answer.get(), QString::fromUtf8(sessionSetUp()[qsizetype(i)]));
         }
-        pg_result* announcing = results[size_t(setUpCount)].get();
-        if (PQresultStatus(announcing) != PGRES_TUPLES_OK || PQntuples(announcing) != 1)
-            throw PostgresMessages::statementError(conn, announcing,
+        const pg_result* announced = answers[announcing].get();
+        if (PQresultStatus(announced) != PGRES_TUPLES_OK || PQntuples(announced) != 1)
+            throw PostgresMessages::statementError(conn, announced,
                                                    QString::fromUtf8(announcingTablesQuery()));
-        m_tablesAnnounce = qstrcmp(PQgetvalue(announcing, 0, 0), "t") == 0;
-        m_catalog.learnEveryTable(conn, results[size_t(setUpCount + 1)].get());
+        m_tablesAnnounce = qstrcmp(PQgetvalue(announced, 0, 0), "t") == 0;
+        m_catalog.learnEveryTable(conn, answers[tables].get());
     } catch (const EEngineError&) {
         close();
         throw;
     }
     m_setUp = true;
-    results.erase(results.begin(), results.begin() + setUpCount + 2);
-    return results;
+    return answers;
 }
 
 EEngineError PostgresConnection::silence(pg_conn* conn, Sent sent)
@@ -287,13 +288,13 @@ void PostgresConnection::executeScript(const QString& sql)
     if (PQsendQuery(conn, sql.toUtf8().constData()) == 0)
         throw PostgresMessages::statementError(conn, nullptr, sql);
     // The first failure, else the last result, as PQexec tells them.
-    PostgresPipeline::Result result;
+    PostgresResult result;
     for (;;) {
         if (!PostgresSilence::awaitResult(conn)) {
             PostgresSilence::dropSilent(conn);
             throw silence(conn, Sent::noCommit);
         }
-        PostgresPipeline::Result next(PQgetResult(conn));
+        PostgresResult next(PQgetResult(conn));
         if (!next)
             break;
         const ExecStatusType status = PQresultStatus(result.get());
@@ -306,49 +307,53 @@ void PostgresConnection::executeScript(const QString& sql)
         throw PostgresMessages::statementError(conn, result.get(), sql);
 }
 
-pg_result* PostgresConnection::run(const QByteArray& text, int count, const unsigned* types,
-                                   const char* const* values, const int* lengths,
-                                   const int* formats)
+PostgresResult PostgresConnection::run(const QByteArray& text, int count, const unsigned* types,
+                                       const char* const* values, const int* lengths,
+                                       const int* formats)
 {
     pg_conn* conn = live();
-    pg_result* result = nullptr;
+    PostgresResult result;
     if (m_transaction == Transaction::waiting || m_transaction == Transaction::waitingWithCommit) {
         // A session set up by this very request could fail its set-up after the commit ran.
         const bool withCommit = m_transaction == Transaction::waitingWithCommit && m_setUp;
         result =
             runFirstInTransaction(conn, withCommit, text, count, types, values, lengths, formats);
     } else {
-        std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-            p.query(text, count, types, values, lengths, formats);
+        PostgresSlot statement;
+        PostgresAnswers answers = exchange(conn, [&](PostgresPipeline& p) {
+            statement = p.query(text, count, types, values, lengths, formats);
         });
-        result = results.empty() ? nullptr : results.front().release();
+        result = std::move(answers[statement]);
     }
     // Notifications that came with the answer are read now: the socket has nothing left to tell.
     m_notifications.collect(conn);
     return result;
 }
 
-std::pair<pg_result*, PostgresPipeline::Result>
+std::pair<PostgresResult, PostgresResult>
 PostgresConnection::runAlong(const QByteArray& text, const QByteArray& alongText, int count,
                              const unsigned* types, const char* const* values, const int* lengths,
                              const int* formats)
 {
     pg_conn* conn = live();
-    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-        p.query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        p.query(text, count, types, values, lengths, formats);
-        p.query(alongText);
+    PostgresSlot begin;
+    PostgresSlot query;
+    PostgresSlot along;
+    PostgresAnswers answers = exchange(conn, [&](PostgresPipeline& p) {
+        begin = p.query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        query = p.query(text, count, types, values, lengths, formats);
+        along = p.query(alongText);
         // In a part of its own, so that it also ends a transaction that a failure aborted.
         p.sync();
         p.query("COMMIT");
     });
     m_notifications.collect(conn);
-    results.resize(3);
-    if (results[0] && PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
-        return {results[0].release(), nullptr};
-    if (PQresultStatus(results[2].get()) != PGRES_TUPLES_OK)
-        results[2].reset();
-    return {results[1].release(), std::move(results[2])};
+    if (answers[begin] && PQresultStatus(answers[begin].get()) != PGRES_COMMAND_OK)
+        return {std::move(answers[begin]), PostgresResult()};
+    PostgresResult read = std::move(answers[along]);
+    if (PQresultStatus(read.get()) != PGRES_TUPLES_OK)
+        read.reset();
+    return {std::move(answers[query]), std::move(read)};
 }
 
 std::optional<ReadAlong> PostgresConnection::takeReadAlong(const QString& query)
@@ -358,58 +363,60 @@ std::optional<ReadAlong> PostgresConnection::takeReadAlong(const QString& query)
     return std::exchange(m_readAlong, std::nullopt);
 }
 
-void PostgresConnection::keepReadAhead(QByteArray text, PostgresPipeline::Result result)
+void PostgresConnection::keepReadAhead(QByteArray text, PostgresResult result)
 {
     m_readAhead = ReadAhead{std::move(text), std::move(result)};
 }
 
-PostgresPipeline::Result PostgresConnection::takeReadAhead(const QByteArray& text, int count)
+PostgresResult PostgresConnection::takeReadAhead(const QByteArray& text, int count)
 {
     std::optional<ReadAhead> kept = std::exchange(m_readAhead, std::nullopt);
     if (!kept || count != 0 || kept->text != text || m_transaction != Transaction::none)
-        return nullptr;
+        return PostgresResult();
     return std::move(kept->result);
 }
 
-std::vector<PostgresPipeline::Result> PostgresConnection::describe(const QByteArray& text,
-                                                                   int count, const unsigned* types)
+std::pair<PostgresResult, PostgresResult>
+PostgresConnection::describe(const QByteArray& text, int count, const unsigned* types)
 {
-    std::vector<PostgresPipeline::Result> results =
-        exchange(live(), [&](PostgresPipeline& p) { p.describe(text, count, types); });
-    results.resize(2);
-    return results;
+    PostgresPipeline::Description description;
+    PostgresAnswers answers = exchange(
+        live(), [&](PostgresPipeline& p) { description = p.describe(text, count, types); });
+    return {std::move(answers[description.parse]), std::move(answers[description.columns])};
 }
 
-pg_result* PostgresConnection::runFirstInTransaction(pg_conn* conn, bool commit,
-                                                     const QByteArray& text, int count,
-                                                     const unsigned* types,
-                                                     const char* const* values, const int* lengths,
-                                                     const int* formats)
+PostgresResult PostgresConnection::runFirstInTransaction(pg_conn* conn, bool commit,
+                                                         const QByteArray& text, int count,
+                                                         const unsigned* types,
+                                                         const char* const* values,
+                                                         const int* lengths, const int* formats)
 {
     m_transactionId.clear();
     m_sessionOfCommit = QString::number(PQbackendPID(conn));
     if (commit)
         return runCommittingTogether(conn, text, count, types, values, lengths, formats);
-    std::vector<PostgresPipeline::Result> results = exchange(conn, [&](PostgresPipeline& p) {
-        p.query("BEGIN");
-        p.query("SELECT txid_current()");
-        p.query(text, count, types, values, lengths, formats);
+    PostgresSlot begin;
+    PostgresSlot number;
+    PostgresSlot statement;
+    PostgresAnswers answers = exchange(conn, [&](PostgresPipeline& p) {
+        begin = p.query("BEGIN");
+        number = p.query("SELECT txid_current()");
+        statement = p.query(text, count, types, values, lengths, formats);
     });
-    results.resize(3);
-    if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) {
+    if (PQresultStatus(answers[begin].get()) != PGRES_COMMAND_OK) {
         m_transaction = Transaction::none;
-        return results[0].release();
+        return std::move(answers[begin]);
     }
     m_transaction = Transaction::open;
-    if (!keepTransactionId(results[1].get()))
-        return results[1].release();
-    return results[2].release();
+    if (!keepTransactionId(answers[number].get()))
+        return std::move(answers[number]);
+    return std::move(answers[statement]);
 }
 
-pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteArray& text,
-                                                     int count, const unsigned* types,
-                                                     const char* const* values, const int* lengths,
-                                                     const int* formats)
+PostgresResult PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteArray& text,
+                                                         int count, const unsigned* types,
+                                                         const char* const* values,
+                                                         const int* lengths, const int* formats)
 {
     // The write hands back its transaction's number itself where it can, and is parsed once in
     // the session; else a question of its own asks for the number.
@@ -418,42 +425,44 @@ pg_result* PostgresConnection::runCommittingTogether(pg_conn* conn, const QByteA
     const bool parse = !write.name.isEmpty() && !write.parsed;
     // The part's own transaction: the server commits it at the part's end, after it has sent
     // the answers so far, and rolls it back when a statement of it failed.
-    std::vector<PostgresPipeline::Result> results = exchange(
+    PostgresSlot number;
+    PostgresSlot parsed;
+    PostgresSlot statement;
+    PostgresSlot end;
+    PostgresAnswers answers = exchange(
         conn,
         [&](PostgresPipeline& p) {
             if (!withId)
-                p.query("SELECT txid_current()");
+                number = p.query("SELECT txid_current()");
             if (parse)
-                p.prepare(write.name, write.text, count, types);
+                parsed = p.prepare(write.name, write.text, count, types);
             if (write.name.isEmpty())
-                p.query(withId ? write.text : text, count, types, values, lengths, formats);
+                statement =
+                    p.query(withId ? write.text : text, count, types, values, lengths, formats);
             else
-                p.queryPrepared(write.name, count, values, lengths, formats);
+                statement = p.queryPrepared(write.name, count, values, lengths, formats);
             p.flush();
-            p.endTransaction();
+            end = p.endTransaction();
         },
         Sent::commit);
-    const size_t first = withId ? 0 : 1;
-    const size_t at = first + (parse ? 1 : 0);
-    results.resize(at + 2);
     // The commit was sent: whatever came back, no transaction stays open here.
     m_transaction = Transaction::none;
-    if (!answeredByServer(conn, results[at].get()))
+    if (!answeredByServer(conn, answers[statement].get()))
         throw PostgresMessages::commitInDoubtError(
             PostgresMessages::statementError(conn, nullptr, QString()).message());
-    keepCommitAnswer(conn, std::move(results[at + 1]));
+    keepCommitAnswer(conn, std::move(answers[end]));
     if (parse) {
-        if (PQresultStatus(results[first].get()) != PGRES_COMMAND_OK)
-            return results[first].release();
+        if (PQresultStatus(answers[parsed].get()) != PGRES_COMMAND_OK)
+            return std::move(answers[parsed]);
         m_namedWrites.parsed(text, count, types);
-    } else if (!write.name.isEmpty() && nameNoLongerServes(results[at].get())) {
+    } else if (!write.name.isEmpty() && nameNoLongerServes(answers[statement].get())) {
         // Nothing was written; the write goes again, parsed anew.
         m_namedWrites.forget(text, count, types);
         return runCommittingTogether(conn, text, count, types, values, lengths, formats);
     }
-    if (!withId && !keepTransactionId(results[0].get()))
-        return results[0].release();
-    pg_result* answer = results[at].release();
+    if (!withId && !keepTransactionId(answers[number].get()))
+        return std::move(answers[number]);
+    PostgresResult answer = std::move(answers[statement]);
     if (withId)
         m_transactionId = PostgresWriteWithId::takeNumber(answer);
     return answer;
@@ -476,7 +485,7 @@ bool PostgresConnection::answeredByServer(pg_conn* conn, const pg_result* result
                 && !PQresultErrorField(result, PG_DIAG_SQLSTATE));
 }
 
-bool PostgresConnection::keepTransactionId(pg_result* answer)
+bool PostgresConnection::keepTransactionId(const pg_result* answer)
 {
     if (PQresultStatus(answer) != PGRES_TUPLES_OK || PQntuples(answer) != 1)
         return false;
@@ -498,7 +507,7 @@ void PostgresConnection::commitWithNextStatement()
     m_commitRefusal.reset();
 }
 
-void PostgresConnection::keepCommitAnswer(pg_conn* conn, PostgresPipeline::Result answer)
+void PostgresConnection::keepCommitAnswer(pg_conn* conn, PostgresResult answer)
 {
     if (!answer || PQstatus(conn) == CONNECTION_BAD)
         m_sentCommit = SentCommit::lost;
@@ -518,7 +527,7 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
             return CommitAnswer::received;
         if (sent == SentCommit::lost)
             return CommitAnswer::lost;
-        const PostgresPipeline::Result refusal = std::move(m_commitRefusal);
+        const PostgresResult refusal = std::move(m_commitRefusal);
         throw PostgresMessages::statementError(m_conn.get(), refusal.get(),
                                                QStringLiteral("COMMIT"));
     }
@@ -528,11 +537,11 @@ PostgresConnection::CommitAnswer PostgresConnection::commit()
     }
     m_transaction = Transaction::none;
     pg_conn* conn = m_conn.get();
-    std::vector<PostgresPipeline::Result> results = exchange(
-        conn, [](PostgresPipeline& p) { p.query("COMMIT"); }, Sent::commit);
-    results.resize(1);
+    PostgresSlot commit;
+    PostgresAnswers answers = exchange(
+        conn, [&](PostgresPipeline& p) { commit = p.query("COMMIT"); }, Sent::commit);
     m_notifications.collect(conn);
-    PostgresPipeline::Result& result = results.front();
+    const PostgresResult& result = answers[commit];
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return CommitAnswer::received;
     if (PQstatus(conn) == CONNECTION_BAD)

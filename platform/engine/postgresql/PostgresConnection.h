@@ -53,17 +53,17 @@ public:
     pg_conn* currentHandle() const { return m_conn.get(); }
     // Runs several statements without parameters at once, e.g. a schema; throws EEngineError.
     void executeScript(const QString& sql);
-    // Runs one statement with parameters, as PQexecParams does; the caller owns the result,
-    // which is null when nothing came back. A transaction waiting for its first statement
+    // Runs one statement with parameters, as PQexecParams does: its result, empty when nothing
+    // came back. A transaction waiting for its first statement
     // (beginWithNextStatement) is begun in the same round trip. Throws EEngineError when the
     // server cannot be reached.
-    pg_result* run(const QByteArray& text, int count, const unsigned* types,
-                   const char* const* values, const int* lengths, const int* formats);
+    PostgresResult run(const QByteArray& text, int count, const unsigned* types,
+                       const char* const* values, const int* lengths, const int* formats);
     // Parses and describes a statement without running it, in one round trip: the parse's
-    // result, then the description (null where none came). Throws EEngineError when the server
+    // result, then the description (empty where none came). Throws EEngineError when the server
     // cannot be reached.
-    std::vector<PostgresPipeline::Result> describe(const QByteArray& text, int count,
-                                                   const unsigned* types);
+    std::pair<PostgresResult, PostgresResult> describe(const QByteArray& text, int count,
+                                                       const unsigned* types);
 
     // A write transaction: begun together with the next statement that run() sends, its id
     // asked in the same round trip, so that the server can tell later what became of it. A
@@ -90,10 +90,10 @@ public:
     void rollBack() noexcept;
 
     // A query and, from the same moment, a read that goes along with it (ReadAlong), in one
-    // round trip: the query's result, as run() gives it, and the read's (null when it failed or
+    // round trip: the query's result, as run() gives it, and the read's (empty when it failed or
     // did not come); the read has no parameters. The two run in a read-only transaction whose
     // commit is a part of its own. Not for a write transaction, which has a moment of its own.
-    std::pair<pg_result*, PostgresPipeline::Result>
+    std::pair<PostgresResult, PostgresResult>
     runAlong(const QByteArray& text, const QByteArray& alongText, int count, const unsigned* types,
              const char* const* values, const int* lengths, const int* formats);
     // The read to send with the next query of its text; one at a time.
@@ -102,9 +102,9 @@ public:
     std::optional<ReadAlong> takeReadAlong(const QString& query);
     // `result` is the answer to the very next request when that is `text` without parameters;
     // any other request first drops it, as it may change what `text` reads.
-    void keepReadAhead(QByteArray text, PostgresPipeline::Result result);
-    // The answer kept for `text`, taken away; null when the kept one is for something else.
-    PostgresPipeline::Result takeReadAhead(const QByteArray& text, int count);
+    void keepReadAhead(QByteArray text, PostgresResult result);
+    // The answer kept for `text`, taken away; empty when the kept one is for something else.
+    PostgresResult takeReadAhead(const QByteArray& text, int count);
 
     // Each round trip whose answer is slow to come counts as a wait of the user's action
     // (UserAction::waiting), as a busy file's wait does: a statement held up by another
@@ -167,29 +167,29 @@ private:
     // sent, and waits once: the results of what `queue` put there. Throws EEngineError when the
     // set-up failed; the connection is closed then, so the next request sets up a new one. A
     // server silent past the bound throws silence(conn, sent).
-    std::vector<PostgresPipeline::Result>
-    exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue,
-             Sent sent = Sent::noCommit);
+    PostgresAnswers exchange(pg_conn* conn, const std::function<void(PostgresPipeline&)>& queue,
+                             Sent sent = Sent::noCommit);
     // BEGIN, the question of the transaction's id and the statement, in one round trip; with
     // `commit`, runCommittingTogether().
-    pg_result* runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text, int count,
-                                     const unsigned* types, const char* const* values,
-                                     const int* lengths, const int* formats);
+    PostgresResult runFirstInTransaction(pg_conn* conn, bool commit, const QByteArray& text,
+                                         int count, const unsigned* types,
+                                         const char* const* values, const int* lengths,
+                                         const int* formats);
     // The statement, the transaction's id asked with it (PostgresWriteWithId) or else by a
     // question of its own, in a part of their own, committed at its end, after their answers
     // have been sent. A single write goes by its name in the session (PostgresNamedWrites),
     // parsed in the same part the first time.
-    pg_result* runCommittingTogether(pg_conn* conn, const QByteArray& text, int count,
-                                     const unsigned* types, const char* const* values,
-                                     const int* lengths, const int* formats);
+    PostgresResult runCommittingTogether(pg_conn* conn, const QByteArray& text, int count,
+                                         const unsigned* types, const char* const* values,
+                                         const int* lengths, const int* formats);
     // Whether `result` is the server's refusal to run a statement by a name it no longer serves.
     static bool nameNoLongerServes(const pg_result* result);
     // Whether `result` is the server's answer, not libpq's word that the connection broke first.
     static bool answeredByServer(pg_conn* conn, const pg_result* result);
     // Keeps the transaction's id that `answer` gives; false when it gives none.
-    bool keepTransactionId(pg_result* answer);
+    bool keepTransactionId(const pg_result* answer);
     // Keeps what became of a COMMIT sent with its statement, for commit() to tell.
-    void keepCommitAnswer(pg_conn* conn, PostgresPipeline::Result answer);
+    void keepCommitAnswer(pg_conn* conn, PostgresResult answer);
 
     QString m_conninfo;
     std::unique_ptr<pg_conn, Finisher> m_conn;
@@ -208,12 +208,12 @@ private:
     // The answer to a COMMIT sent with its statement, until commit() tells it.
     enum class SentCommit { none, received, lost, refused };
     SentCommit m_sentCommit = SentCommit::none;
-    PostgresPipeline::Result m_commitRefusal;
+    PostgresResult m_commitRefusal;
     bool m_countsWaits = false;
     std::optional<ReadAlong> m_readAlong;
     struct ReadAhead {
         QByteArray text;
-        PostgresPipeline::Result result;
+        PostgresResult result;
     };
     std::optional<ReadAhead> m_readAhead;
 };

@@ -2,9 +2,9 @@
 
 #include "PostgresConnection.h"
 #include "PostgresMessages.h"
+#include "PostgresResult.h"
 
 #include <libpq-fe.h>
-#include <memory>
 
 namespace {
 
@@ -55,9 +55,8 @@ void run(PostgresConnection& server, const QString& copySql,
          const std::function<bool(RowValues&)>& next)
 {
     pg_conn* conn = server.handle();
-    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
     {
-        Result start(PQexec(conn, copySql.toUtf8().constData()), PQclear);
+        const PostgresResult start(PQexec(conn, copySql.toUtf8().constData()));
         if (PQresultStatus(start.get()) != PGRES_COPY_IN)
             throw PostgresMessages::statementError(conn, start.get(), copySql);
     }
@@ -81,12 +80,12 @@ void run(PostgresConnection& server, const QString& copySql,
     if (sent)
         PQputCopyEnd(conn, nullptr);
     // The server's verdict on the rows comes with the end of the copy.
-    Result end(PQgetResult(conn), PQclear);
+    const PostgresResult end(PQgetResult(conn));
     const bool ok = PQresultStatus(end.get()) == PGRES_COMMAND_OK;
     EEngineError error = ok ? EEngineError(QString(), EEngineError::Kind::other)
                             : PostgresMessages::statementError(conn, end.get(), copySql);
-    while (PGresult* rest = PQgetResult(conn))
-        PQclear(rest);
+    while (PostgresResult(PQgetResult(conn)))
+        continue;
     if (!ok)
         throw error;
 }

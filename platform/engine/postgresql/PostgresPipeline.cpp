@@ -6,9 +6,9 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-void PostgresPipeline::ResultDeleter::operator()(pg_result* result) const
+PostgresResult& PostgresAnswers::operator[](PostgresSlot slot)
 {
-    PQclear(result);
+    return slot.m_index < m_results.size() ? m_results[slot.m_index] : m_none;
 }
 
 PostgresPipeline::PostgresPipeline(pg_conn* conn, std::function<void()> whenSlow)
@@ -20,39 +20,45 @@ PostgresPipeline::~PostgresPipeline()
     PQexitPipelineMode(m_conn);
 }
 
-void PostgresPipeline::query(const QByteArray& text, int count, const unsigned* types,
-                             const char* const* values, const int* lengths, const int* formats)
+PostgresSlot PostgresPipeline::request()
+{
+    m_partOpen = true;
+    return PostgresSlot(m_requests++);
+}
+
+PostgresSlot PostgresPipeline::query(const QByteArray& text, int count, const unsigned* types,
+                                     const char* const* values, const int* lengths,
+                                     const int* formats)
 {
     m_queued =
         m_queued
         && PQsendQueryParams(m_conn, text.constData(), count, types, values, lengths, formats, 0);
-    ++m_requests;
-    m_partOpen = true;
+    return request();
 }
 
-void PostgresPipeline::prepare(const QByteArray& name, const QByteArray& text, int count,
-                               const unsigned* types)
+PostgresSlot PostgresPipeline::prepare(const QByteArray& name, const QByteArray& text, int count,
+                                       const unsigned* types)
 {
     m_queued = m_queued && PQsendPrepare(m_conn, name.constData(), text.constData(), count, types);
-    ++m_requests;
-    m_partOpen = true;
+    return request();
 }
 
-void PostgresPipeline::queryPrepared(const QByteArray& name, int count, const char* const* values,
-                                     const int* lengths, const int* formats)
+PostgresSlot PostgresPipeline::queryPrepared(const QByteArray& name, int count,
+                                             const char* const* values, const int* lengths,
+                                             const int* formats)
 {
     m_queued = m_queued
                && PQsendQueryPrepared(m_conn, name.constData(), count, values, lengths, formats, 0);
-    ++m_requests;
-    m_partOpen = true;
+    return request();
 }
 
-void PostgresPipeline::describe(const QByteArray& text, int count, const unsigned* types)
+PostgresPipeline::Description PostgresPipeline::describe(const QByteArray& text, int count,
+                                                         const unsigned* types)
 {
-    m_queued = m_queued && PQsendPrepare(m_conn, "", text.constData(), count, types)
-               && PQsendDescribePrepared(m_conn, "");
-    m_requests += 2;
-    m_partOpen = true;
+    m_queued = m_queued && PQsendPrepare(m_conn, "", text.constData(), count, types);
+    const PostgresSlot parse = request();
+    m_queued = m_queued && PQsendDescribePrepared(m_conn, "");
+    return {parse, request()};
 }
 
 void PostgresPipeline::flush()
@@ -67,20 +73,24 @@ void PostgresPipeline::sync()
     m_partOpen = false;
 }
 
-void PostgresPipeline::endTransaction()
+PostgresSlot PostgresPipeline::endTransaction()
 {
-    ++m_requests;
+    const PostgresSlot end = request();
     sync();
     m_partEnds.back().answered = true;
+    return end;
 }
 
-std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
+PostgresAnswers PostgresPipeline::finish()
 {
-    std::vector<Result> results(m_requests);
+    PostgresAnswers answers;
+    answers.m_results.resize(m_requests);
+    std::vector<PostgresResult>& results = answers.m_results;
     if (m_partOpen || m_partEnds.empty())
         sync();
     if (!m_queued)
-        return {};
+        return answers;
+    answers.m_sent = true;
     PostgresRoundTrips::count();
     if (m_whenSlow) {
         pollfd answer{PQsocket(m_conn), POLLIN, 0};
@@ -89,31 +99,31 @@ std::vector<PostgresPipeline::Result> PostgresPipeline::finish()
         else
             PQconsumeInput(m_conn); // read now, so that libpq does not wait for it once more
     }
-    size_t request = 0;
+    size_t answering = 0; // the request whose results come now
     for (const PartEnd& end : m_partEnds) {
         for (;;) {
             if (!PostgresSilence::awaitResult(m_conn)) {
                 m_silent = true;
                 PostgresSilence::dropSilent(m_conn);
-                return results;
+                return answers;
             }
-            Result result(PQgetResult(m_conn));
+            PostgresResult result(PQgetResult(m_conn));
             if (!result) {
                 if (PQstatus(m_conn) != CONNECTION_OK)
-                    return results;
-                ++request; // the end of one request's results
+                    return answers;
+                ++answering; // the end of one request's results
                 continue;
             }
             if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
                 break;
             // An error at the end of the part comes after the last request's results: it is the
             // answer of the part's end when that is a request.
-            if (request < end.next && !results[request])
-                results[request] = std::move(result);
+            if (answering < end.next && !results[answering])
+                results[answering] = std::move(result);
         }
         if (end.answered && !results[end.next - 1])
             results[end.next - 1].reset(PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK));
-        request = end.next;
+        answering = end.next;
     }
-    return results;
+    return answers;
 }

@@ -136,11 +136,6 @@ QVariant value(const PGresult* result, int row, int column, unsigned oid)
 
 } // namespace
 
-void PostgresStatement::ResultDeleter::operator()(pg_result* result) const
-{
-    PQclear(result);
-}
-
 PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql)
     : m_connection(connection), m_original(sql), m_sql(PostgresSqlText::translate(sql)),
       m_parameters(size_t(m_sql.parameters.size()))
@@ -222,19 +217,18 @@ SentParameters PostgresStatement::sentParameters() const
     return sent;
 }
 
-std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::run()
+PostgresResult PostgresStatement::run()
 {
     const SentParameters sent = sentParameters();
     const QByteArray text = m_sql.utf8;
     const int count = int(sent.values.size());
-    std::unique_ptr<pg_result, ResultDeleter> result(
-        m_connection.takeReadAhead(text, count).release());
+    PostgresResult result = m_connection.takeReadAhead(text, count);
     if (!result) {
         if (std::optional<ReadAlong> along = m_connection.takeReadAlong(m_original))
-            result.reset(runAlong(*along, sent));
+            result = runAlong(*along, sent);
         else
-            result.reset(m_connection.run(text, count, sent.types.data(), sent.values.data(),
-                                          sent.lengths.data(), sent.formats.data()));
+            result = m_connection.run(text, count, sent.types.data(), sent.values.data(),
+                                      sent.lengths.data(), sent.formats.data());
     }
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -243,7 +237,7 @@ std::unique_ptr<pg_result, PostgresStatement::ResultDeleter> PostgresStatement::
     return result;
 }
 
-pg_result* PostgresStatement::runAlong(const ReadAlong& along, const SentParameters& sent)
+PostgresResult PostgresStatement::runAlong(const ReadAlong& along, const SentParameters& sent)
 {
     const QByteArray readText = PostgresSqlText::translate(along.read).utf8;
     auto [result, alongResult] =
@@ -251,20 +245,20 @@ pg_result* PostgresStatement::runAlong(const ReadAlong& along, const SentParamet
                               sent.values.data(), sent.lengths.data(), sent.formats.data());
     if (alongResult)
         m_connection.keepReadAhead(readText, std::move(alongResult));
-    return result;
+    return std::move(result);
 }
 
 std::vector<ColumnInfo> PostgresStatement::describe()
 {
     const SentParameters sent = sentParameters();
-    const std::vector<PostgresPipeline::Result> answers =
+    const auto [parse, description] =
         m_connection.describe(m_sql.utf8, int(sent.types.size()), sent.types.data());
-    for (const PostgresPipeline::Result& answer : answers) {
-        if (PQresultStatus(answer.get()) != PGRES_COMMAND_OK)
-            throw PostgresMessages::statementError(m_connection.currentHandle(), answer.get(),
+    for (const PostgresResult* answer : {&parse, &description}) {
+        if (PQresultStatus(answer->get()) != PGRES_COMMAND_OK)
+            throw PostgresMessages::statementError(m_connection.currentHandle(), answer->get(),
                                                    m_original);
     }
-    m_columns = columnsOf(answers.back().get());
+    m_columns = columnsOf(description.get());
     return m_columns;
 }
 

@@ -6,6 +6,7 @@
 // other statements may run on the connection while its rows are read.
 
 #include "EngineStatement.h"
+#include "PostgresResult.h"
 #include "PostgresSqlText.h"
 #include "ReadAlong.h"
 #include "ResultSet.h"
@@ -67,13 +68,10 @@ private:
         bool null = true;
         bool binary = false;
     };
-    struct ResultDeleter {
-        void operator()(struct pg_result* result) const;
-    };
-    std::unique_ptr<struct pg_result, ResultDeleter> run();
+    PostgresResult run();
     // Runs the statement with `along`, whose result is kept for the read that follows (see
     // ReadAlong); returns the statement's own result, as the connection's run() does.
-    struct pg_result* runAlong(const ReadAlong& along, const SentParameters& sent);
+    PostgresResult runAlong(const ReadAlong& along, const SentParameters& sent);
     SentParameters sentParameters() const;
     // Whether a step has put the statement on a row of its result.
     bool onRow() const;
@@ -88,7 +86,7 @@ private:
     PostgresSqlText m_sql;
     std::vector<Parameter> m_parameters;
     std::vector<ColumnInfo> m_columns;
-    std::unique_ptr<struct pg_result, ResultDeleter> m_pending; // the result being stepped through
+    PostgresResult m_pending; // the result being stepped through
     bool m_ran = false;
     size_t m_position = 0; // 1-based: the row that row() reads
 };

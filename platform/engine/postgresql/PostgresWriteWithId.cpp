@@ -3,6 +3,7 @@
 #include "SqlScanner.h"
 
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace PostgresWriteWithId {
@@ -32,32 +33,30 @@ QByteArray asked(const QByteArray& text)
     return text + (returning ? "\n, txid_current()" : "\nRETURNING txid_current()");
 }
 
-QString takeNumber(pg_result*& result)
+QString takeNumber(PostgresResult& answer)
 {
+    const pg_result* result = answer.get();
     if (PQresultStatus(result) != PGRES_TUPLES_OK || PQnfields(result) < 1)
         return {};
     const int columns = PQnfields(result) - 1;
     const QString number =
         PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, columns)) : QString();
-    pg_result* alone = PQcopyResult(result, PG_COPYRES_EVENTS | PG_COPYRES_NOTICEHOOKS);
+    PostgresResult alone(PQcopyResult(result, PG_COPYRES_EVENTS | PG_COPYRES_NOTICEHOOKS));
     std::vector<PGresAttDesc> attributes(static_cast<size_t>(columns));
     for (int column = 0; column < columns; ++column)
         attributes[size_t(column)] = {PQfname(result, column),     PQftable(result, column),
                                       PQftablecol(result, column), PQfformat(result, column),
                                       PQftype(result, column),     PQfsize(result, column),
                                       PQfmod(result, column)};
-    bool copied = alone && PQsetResultAttrs(alone, columns, attributes.data());
+    bool copied = alone && PQsetResultAttrs(alone.get(), columns, attributes.data());
     for (int row = 0; copied && row < PQntuples(result); ++row)
         for (int column = 0; copied && column < columns; ++column)
             copied = PQsetvalue(
-                alone, row, column, PQgetvalue(result, row, column),
+                alone.get(), row, column, PQgetvalue(result, row, column),
                 PQgetisnull(result, row, column) ? -1 : PQgetlength(result, row, column));
-    if (!copied) {
-        PQclear(alone);
+    if (!copied)
         return {};
-    }
-    PQclear(result);
-    result = alone;
+    answer = std::move(alone);
     return number;
 }
 

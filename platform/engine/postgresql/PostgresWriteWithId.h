@@ -5,10 +5,10 @@
 // of its own. Only a single UPDATE, DELETE or INSERT qualifies, whose RETURNING is its last
 // clause.
 
+#include "PostgresResult.h"
+
 #include <QByteArray>
 #include <QString>
-
-struct pg_result;
 
 namespace PostgresWriteWithId {
 
@@ -17,6 +17,6 @@ QByteArray asked(const QByteArray& text);
 
 // The result of a write sent as asked(): the number it gave (empty when no row came back, or
 // the write failed) and, in `result`'s place, its result as the write alone gives it.
-QString takeNumber(pg_result*& result);
+QString takeNumber(PostgresResult& result);
 
 } // namespace PostgresWriteWithId
