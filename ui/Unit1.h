@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class DatabaseStatusLine;
+class DatabaseStatus;
 class LoadPeriodChoice;
 class TotalsWindow;
 
@@ -90,7 +90,7 @@ private:
     void showUndoState();
 
     QWidget* m_client = nullptr; // the client area under the menu bar
-    DatabaseStatusLine* m_statusLine = nullptr; // under the client area
+    DatabaseStatus* m_status = nullptr; // in the menu bar's right corner
     bool m_focused = false;
     TotalsWindow* m_totalsWindow = nullptr;
     std::unique_ptr<LoadPeriodChoice> m_period;
