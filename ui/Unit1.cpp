@@ -362,7 +362,11 @@ bool TForm1::settlePendingChanges()
             dataSet->checkBrowseMode();
             continue;
         } catch (const EAbort&) {
-            // The user answered a save that met another user's change by going back to the row.
+            // The save met another user's change and the user answered. Going back keeps the row
+            // in hand: the window stays open. Taking the stored row of one that another user
+            // deleted leaves nothing to save, and the closing goes on.
+            if (!dataSet->editing())
+                continue;
             bringBack(shown);
             return false;
         } catch (const Exception& error) {

@@ -83,7 +83,8 @@ protected:
 private:
     // Saves every row in hand. For one that cannot be saved a box names the reason and the row's
     // window: the user goes back to it (the default, and false is returned) or closes without
-    // that change.
+    // that change. A row that another user changed or deleted meets the conflict box instead:
+    // going back returns false, any other answer settles the row and the closing goes on.
     bool settlePendingChanges();
     // The dataset of this window whose save was the last, or nullptr when none is left to undo.
     TDataSet* lastSaved() const;
