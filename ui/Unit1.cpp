@@ -2,7 +2,7 @@
 
 #include "CopyOfDatabase.h"
 #include "CopyWithProgress.h"
-#include "DatabaseStatusLine.h"
+#include "DatabaseStatus.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "GridBinding.h"
@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kClientWidth = 678;
 constexpr int kClientHeight = 474;
+// The most the database status may take of the menu bar's width: all seven items still fit
+// beside it at the window's width.
+constexpr int kStatusTextWidth = 56;
 
 // The load rows' columns.
 const std::vector<GridColumn> kLoadColumns = {
@@ -103,14 +106,13 @@ void TForm1::readStoredForm()
             if (auto* saved = dynamic_cast<TDataSet*>(component))
                 saved->saveHistory().OnChange = [this] { showUndoState(); };
         });
+    m_status = new DatabaseStatus(kStatusTextWidth, MainMenu1);
+    MainMenu1->setCornerWidget(m_status, Qt::TopRightCorner);
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
     m_client = new QWidget(this);
     m_client->setGeometry(0, menuHeight, kClientWidth, kClientHeight);
-    m_statusLine = new DatabaseStatusLine(this);
-    const int statusHeight = m_statusLine->sizeHint().height();
-    m_statusLine->setGeometry(0, menuHeight + kClientHeight, kClientWidth, statusHeight);
-    resize(kClientWidth, kClientHeight + menuHeight + statusHeight);
+    resize(kClientWidth, menuHeight + kClientHeight);
     // Back in front of the user, the program looks at once whether other copies changed the data.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && DataModule2)
@@ -324,7 +326,7 @@ void TForm1::N7Click(QObject*)
 void TForm1::showDatabaseState()
 {
     if (DataModule2)
-        m_statusLine->show(*DataModule2->ADOConnection1);
+        m_status->show(*DataModule2->ADOConnection1);
 }
 
 void TForm1::showUndoState()
@@ -360,7 +362,11 @@ bool TForm1::settlePendingChanges()
             dataSet->checkBrowseMode();
             continue;
         } catch (const EAbort&) {
-            // The user answered a save that met another user's change by going back to the row.
+            // The save met another user's change and the user answered. Going back keeps the row
+            // in hand: the window stays open. Taking the stored row of one that another user
+            // deleted leaves nothing to save, and the closing goes on.
+            if (!dataSet->editing())
+                continue;
             bringBack(shown);
             return false;
         } catch (const Exception& error) {
@@ -384,11 +390,9 @@ bool TForm1::settlePendingChanges()
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
+    // The menu bar spans the window as a frame's menu does; the controls keep their place.
     if (MainMenu1)
         MainMenu1->resize(width(), MainMenu1->height());
-    if (m_statusLine)
-        m_statusLine->setGeometry(0, height() - m_statusLine->height(), width(),
-                                  m_statusLine->height());
     TForm::resizeEvent(event);
 }
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class DatabaseStatusLine;
+class DatabaseStatus;
 class LoadPeriodChoice;
 class TotalsWindow;
 
@@ -83,14 +83,15 @@ protected:
 private:
     // Saves every row in hand. For one that cannot be saved a box names the reason and the row's
     // window: the user goes back to it (the default, and false is returned) or closes without
-    // that change.
+    // that change. A row that another user changed or deleted meets the conflict box instead:
+    // going back returns false, any other answer settles the row and the closing goes on.
     bool settlePendingChanges();
     // The dataset of this window whose save was the last, or nullptr when none is left to undo.
     TDataSet* lastSaved() const;
     void showUndoState();
 
     QWidget* m_client = nullptr; // the client area under the menu bar
-    DatabaseStatusLine* m_statusLine = nullptr; // under the client area
+    DatabaseStatus* m_status = nullptr; // in the menu bar's right corner
     bool m_focused = false;
     TotalsWindow* m_totalsWindow = nullptr;
     std::unique_ptr<LoadPeriodChoice> m_period;

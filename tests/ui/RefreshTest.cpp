@@ -1,10 +1,9 @@
 // "Обновить" (the main window's menu item, F5 in either window) reads the lists anew at once,
-// before any feed could have shown the change, on a file and on a server; the status line says
-// which database is open and whether others' changes show by themselves.
+// before any feed could have shown the change, on a file and on a server; the database status
+// says which database is open and whether others' changes show by themselves.
 
 #include "WindowsFixture.h"
 
-#include <QLabel>
 #include <QMenuBar>
 #include <algorithm>
 
@@ -15,10 +14,11 @@ protected:
     RefreshTest() : WindowsFixture(GetParam()) {}
 
     bool onServer() const { return GetParam() == EngineKind::Postgresql; }
+    // The whole text of the database status; the menu bar shows its start.
     QString statusText() const
     {
-        const auto* label = Form1->findChild<QLabel*>(QStringLiteral("databaseStatusText"));
-        return label ? label->text() : QStringLiteral("(no status line)");
+        const auto* status = Form1->findChild<QWidget*>(QStringLiteral("databaseStatus"));
+        return status ? status->toolTip() : QStringLiteral("(no database status)");
     }
     std::vector<qint64> disciplineKeys() const
     {
@@ -70,7 +70,7 @@ TEST_P(RefreshTest, F5InEitherWindowReadsTheListsAtOnce)
     EXPECT_TRUE(dialogs.texts().empty());
 }
 
-TEST_P(RefreshTest, StatusLineNamesTheDatabaseAndTheFeed)
+TEST_P(RefreshTest, StatusNamesTheDatabaseAndTheFeed)
 {
     start();
     const QString text = statusText();
@@ -98,11 +98,11 @@ TEST_F(ServerWithoutTriggersWindowTest, SaysRefreshOnlyAndF5StillReads)
         db.exec(QStringLiteral("DROP TRIGGER announce_changed_row ON %1")
                     .arg(QString::fromUtf8(table)));
     start();
-    const auto* label = Form1->findChild<QLabel*>(QStringLiteral("databaseStatusText"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->text().endsWith(
+    const auto* status = Form1->findChild<QWidget*>(QStringLiteral("databaseStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->toolTip().endsWith(
         QStringLiteral(" · изменения других копий видны после «Обновить» (F5)")))
-        << label->text().toStdString();
+        << status->toolTip().toStdString();
     addTeacher(QStringLiteral("Иванов Иван"));
     QTest::keyClick(Form1->DBGrid2, Qt::Key_F5);
     EXPECT_EQ(teacherNames(), QStringList{QStringLiteral("Иванов Иван")});

@@ -293,6 +293,11 @@ void TDBGrid::rowInserted(int row)
 
 void TDBGrid::rowRemoved(int row)
 {
+    // An editor open in the row goes with it. Closed first, as at an edit's end, the keyboard
+    // stays in the grid; hidden with its row, it would pass the focus on as Tab does, and the
+    // grid would act on that Tab while its dataset is still dropping the row.
+    if (cellEditor() && m_cellEditor->index().row() == row)
+        m_cellEditor->close();
     m_model->rowRemoved(row);
 }
 
