@@ -35,9 +35,7 @@ DatabaseStatus::DatabaseStatus(int textWidth, QWidget* parent)
 
 void DatabaseStatus::show(const TADOConnection& connection)
 {
-    // The connection does not tell yet whether the server went away; until then it counts as
-    // reachable.
-    show(connection.location(), connection.followsOthersChanges(), std::nullopt);
+    show(connection.location(), connection.followsOthersChanges(), connection.unseenChangesSince());
 }
 
 void DatabaseStatus::show(const QString& location, bool followsOthers,

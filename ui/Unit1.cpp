@@ -405,6 +405,9 @@ void TForm1::showEvent(QShowEvent* event)
         DBGrid1->setFocus(); // the first control in tab order
         // The period chosen at the last start.
         if (DataModule2) {
+            // The status follows the server's reach: lost, back, and everything shown again.
+            connect(&DataModule2->ADOConnection1->othersChanges(),
+                    &OthersChangesSignal::reachChanged, this, [this] { showDatabaseState(); });
             const LoadPeriod period = LoadPeriodChoice::remembered();
             m_period->show(period);
             ErrorDisplay::guard([&] { DataModule2->setLoadPeriod(period); });

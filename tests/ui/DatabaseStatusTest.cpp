@@ -5,6 +5,7 @@
 // it is made smaller, and all seven menu items fit beside the status.
 
 #include "DatabaseStatus.h"
+#include "PostgresServer.h"
 #include "WindowsFixture.h"
 
 #include <QLabel>
@@ -201,3 +202,55 @@ TEST_F(MainWindowLayoutTest, AllMenuItemsFitBesideTheStatus)
 }
 
 } // namespace
+
+// A window left idle while its server crashes: from the moment it knows, its status says since
+// when it is cut off and never that others' changes show; no box comes, as nobody asked for
+// anything. Once the server is back, the status says so again within a few seconds, and only
+// after the lists have been read anew.
+class ServerStatusTest : public WindowsFixture {
+protected:
+    ServerStatusTest() : WindowsFixture(EngineKind::Postgresql) {}
+
+    void TearDown() override
+    {
+        if (!PostgresServer::shared().running())
+            PostgresServer::shared().start();
+        WindowsFixture::TearDown();
+    }
+
+    static QString statusText()
+    {
+        return Form1->findChild<QWidget*>(QStringLiteral("databaseStatus"))->toolTip();
+    }
+};
+
+TEST_F(ServerStatusTest, IdleWindowSaysItIsCutOffUntilItShowsTheServerAgain)
+{
+    const qint64 teacher = addTeacher(QStringLiteral("Иванов Иван"));
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    const QString live = QStringLiteral("изменения других копий видны сразу");
+    ASSERT_TRUE(statusText().endsWith(live)) << statusText().toStdString();
+
+    PostgresServer::shared().crash();
+    const QString cutOff = QStringLiteral("нет связи с сервером с %1")
+                               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith(cutOff.left(20)); }, 5000))
+        << statusText().toStdString();
+    EXPECT_FALSE(statusText().contains(live));
+    PostgresServer::shared().start();
+    db.exec(QStringLiteral("UPDATE Преподаватель SET ФИО = 'Иванова Ирина' WHERE Код = ?"),
+            {teacher});
+    bool saidLiveWhileStale = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const bool shown =
+                DataModule2->PrepodФИО->value().toString() == QStringLiteral("Иванова Ирина");
+            saidLiveWhileStale = saidLiveWhileStale || (!shown && statusText().endsWith(live));
+            return shown && statusText().endsWith(live);
+        },
+        5000))
+        << statusText().toStdString();
+    EXPECT_FALSE(saidLiveWhileStale);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
+}
