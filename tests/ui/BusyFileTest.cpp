@@ -44,28 +44,12 @@ struct BusyCase {
     TempDatabase::Schema schema;
 };
 
-const char* actionName(Action action)
-{
-    switch (action) {
-    case Action::TeacherNamePost:
-        return "TeacherNamePost";
-    case Action::TeacherNameLeftByKey:
-        return "TeacherNameLeftByKey";
-    case Action::LoadRowPost:
-        return "LoadRowPost";
-    case Action::DisciplinePost:
-        return "DisciplinePost";
-    case Action::TeacherDelete:
-        return "TeacherDelete";
-    case Action::Search:
-        return "Search";
-    case Action::TotalsWindow:
-        return "TotalsWindow";
-    case Action::OthersChangeReadAnew:
-        return "OthersChangeReadAnew";
-    }
-    return "";
-}
+// The actions' names, in the order of Action.
+constexpr const char* kActionNames[] = {
+    "TeacherNamePost", "TeacherNameLeftByKey", "LoadRowPost",
+    "DisciplinePost",  "TeacherDelete",        "Search",
+    "TotalsWindow",    "OthersChangeReadAnew",
+};
 
 std::vector<BusyCase> allCases()
 {
@@ -73,17 +57,14 @@ std::vector<BusyCase> allCases()
     for (const TempDatabase::Schema schema :
          {TempDatabase::Schema::ours, TempDatabase::Schema::bare})
         for (const Lock lock : {Lock::Immediate, Lock::Exclusive})
-            for (const Action action :
-                 {Action::TeacherNamePost, Action::TeacherNameLeftByKey, Action::LoadRowPost,
-                  Action::DisciplinePost, Action::TeacherDelete, Action::Search,
-                  Action::TotalsWindow, Action::OthersChangeReadAnew})
-                cases.push_back({action, lock, schema});
+            for (size_t action = 0; action < std::size(kActionNames); ++action)
+                cases.push_back({Action(action), lock, schema});
     return cases;
 }
 
 std::string caseName(const BusyCase& busy)
 {
-    return std::string(actionName(busy.action))
+    return std::string(kActionNames[size_t(busy.action)])
            + (busy.lock == Lock::Immediate ? "_Immediate" : "_Exclusive")
            + (busy.schema == TempDatabase::Schema::ours ? "_OurSchema" : "_BareTables");
 }

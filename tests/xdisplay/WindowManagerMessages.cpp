@@ -52,9 +52,20 @@ bool takesProtocol(Display* dpy, Window window, Atom protocol)
     return takesIt;
 }
 
-// A WM_PROTOCOLS message of `protocol` to `window`, stamped `stamp`.
-XEvent protocolMessage(Display* dpy, Window window, Atom protocol, long stamp)
+// Sends `window` the WM_PROTOCOLS message of the protocol named `protocolName`, stamped `stamp`
+// and naming the window, as a window manager does. Empty on success, else why not, including a
+// window that does not list the protocol.
+std::string sendProtocolMessage(Display* dpy, Window window, const char* protocolName, long stamp)
 {
+    const ErrorRecorder errors;
+    const Atom protocol = XInternAtom(dpy, protocolName, False);
+    const bool takesIt = takesProtocol(dpy, window, protocol);
+    if (std::string failure = errors.failure(dpy, "reading the window's protocols");
+        !failure.empty())
+        return failure;
+    if (!takesIt)
+        return std::string("the window does not take ") + protocolName;
+
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -62,7 +73,10 @@ XEvent protocolMessage(Display* dpy, Window window, Atom protocol, long stamp)
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(protocol);
     event.xclient.data.l[1] = stamp;
-    return event;
+    event.xclient.data.l[2] = long(window);
+    if (!XSendEvent(dpy, window, False, NoEventMask, &event))
+        return "the message could not be sent";
+    return errors.failure(dpy, "sending the message");
 }
 
 } // namespace
@@ -72,22 +86,8 @@ std::string sendCloseRequest(const std::string& display, unsigned long window)
     Connection connection(XOpenDisplay(display.c_str()), XCloseDisplay);
     if (!connection)
         return "cannot connect to X display " + display;
-    Display* dpy = connection.get();
-    const ErrorRecorder errors;
-    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-
     // A window manager closes a window that does not list the protocol by killing its client.
-    const bool takesIt = takesProtocol(dpy, window, deleteWindow);
-    if (std::string failure = errors.failure(dpy, "reading the window's protocols");
-        !failure.empty())
-        return failure;
-    if (!takesIt)
-        return "the window does not take WM_DELETE_WINDOW";
-
-    XEvent event = protocolMessage(dpy, window, deleteWindow, CurrentTime);
-    if (!XSendEvent(dpy, window, False, NoEventMask, &event))
-        return "the message could not be sent";
-    return errors.failure(dpy, "sending the message");
+    return sendProtocolMessage(connection.get(), window, "WM_DELETE_WINDOW", CurrentTime);
 }
 
 std::string pingWindow(const std::string& display, unsigned long window, int timeoutMs)
@@ -96,15 +96,6 @@ std::string pingWindow(const std::string& display, unsigned long window, int tim
     if (!connection)
         return "cannot connect to X display " + display;
     Display* dpy = connection.get();
-    const ErrorRecorder errors;
-    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
-    const bool takesIt = takesProtocol(dpy, window, ping);
-    if (std::string failure = errors.failure(dpy, "reading the window's protocols");
-        !failure.empty())
-        return failure;
-    if (!takesIt)
-        return "the window does not take _NET_WM_PING";
-
     // The answer goes to the root window, to whoever listens for its changes (Qt sends it so;
     // the standard names its children's changes). A stamp of this ping's own tells its answer
     // from that of an earlier one.
@@ -112,12 +103,10 @@ std::string pingWindow(const std::string& display, unsigned long window, int tim
     XSelectInput(dpy, root, StructureNotifyMask | SubstructureNotifyMask);
     static long s_stamp = 0;
     const long stamp = ++s_stamp;
-    XEvent event = protocolMessage(dpy, window, ping, stamp);
-    event.xclient.data.l[2] = long(window);
-    if (!XSendEvent(dpy, window, False, NoEventMask, &event))
-        return "the ping could not be sent";
-    if (std::string failure = errors.failure(dpy, "sending the ping"); !failure.empty())
+    if (std::string failure = sendProtocolMessage(dpy, window, "_NET_WM_PING", stamp);
+        !failure.empty())
         return failure;
+    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
