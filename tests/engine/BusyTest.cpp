@@ -6,6 +6,7 @@
 #include "BothEnginesFixture.h"
 #include "BusyWait.h"
 #include "EngineError.h"
+#include "EngineSnapshot.h"
 #include "UserAction.h"
 
 #include <chrono>
@@ -120,6 +121,39 @@ TEST_F(BusyTest, ReadsGoOnWhileAnotherCopyWrites)
     EXPECT_EQ(read("SELECT * FROM Преподаватель").rows.size(), 1u);
     EXPECT_LT(Clock::now() - start, milliseconds(1000));
     m_db.exec("COMMIT");
+}
+
+// A snapshot (what the totals read, on a thread of their own) while the other copy holds the file
+// for itself alone: a read gives up within the time-out and one second, counted on the clock for
+// the whole read, the file's opening included; the next read has a wait of its own and reads
+// once the file is free.
+TEST_F(BusyTest, SnapshotReadWaitsAtMostTheTimeoutInAll)
+{
+    m_db.exec("COMMIT");
+    m_db.exec("BEGIN EXCLUSIVE");
+    m_connection.open();
+    const std::unique_ptr<EngineSnapshot> snapshot = m_connection.engine()->snapshot();
+    const auto readTeachers = [&] {
+        size_t rows = 0;
+        snapshot->forEachRow(QStringLiteral("SELECT * FROM Преподаватель"),
+                             [&rows](const RowValues&) { ++rows; });
+        snapshot->finish();
+        return rows;
+    };
+
+    const Clock::time_point start = Clock::now();
+    try {
+        readTeachers();
+        ADD_FAILURE() << "read a file held by another program";
+    } catch (const EEngineError& error) {
+        EXPECT_EQ(error.kind(), EEngineError::Kind::busy) << error.message().toStdString();
+    }
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, kTimeout - milliseconds(50));
+    EXPECT_LE(waited, kDue);
+
+    m_db.exec("COMMIT");
+    EXPECT_EQ(readTeachers(), 2u);
 }
 
 // Another program holds what a save needs, on either engine: the save gives up within the

@@ -5,12 +5,15 @@
 // neither start waits of their own nor act afterwards. Once the lock is gone the typed value is
 // still in hand and is saved, and nothing else in the file has changed. When the other program
 // lets go during the wait, the save goes through and the clicks and keys of the wait are
-// dropped all the same.
+// dropped all the same. The same for a teacher's name typed into the teacher grid and saved
+// with the teacher navigator's Post while the other program holds the file for writing or
+// for itself alone, clicks on a label going on meanwhile.
 
 #include "BusyWait.h"
 #include "DatabaseReader.h"
 #include "ProgramFixture.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -27,18 +30,22 @@ const QPoint kLoadPost(8 + 6 * 31 + 15, kMenuBar + 243 + 12); // the load naviga
 const QPoint kThirdTeacher(100, kMenuBar + 64 + 18 + 2 * 16 + 8);
 const QPoint kThirdLoadRow(300, kMenuBar + 274 + 18 + 2 * 16 + 8);
 const QPoint kThirdRowConducted(490, kThirdLoadRow.y()); // its "Проведено" cell
+const QPoint kSecondTeacher(100, kMenuBar + 64 + 18 + 16 + 8);
+const QPoint kTeacherPost(8 + 6 * 31 + 15, kMenuBar + 33 + 12); // the teacher navigator's Post
+const QPoint kSearchLabel(40, kMenuBar + 8 + 6); // "Поиск преподавателя"
 
 constexpr int kBoxDueMs = BusyWait::timeoutMs + 1000;
+constexpr int kClickEveryMs = 500;
 
-// Another program, SQLite's own command-line client, holding the file's write lock from its
-// start until it is released or destroyed.
+// Another program, SQLite's own command-line client, holding the file's lock from its start
+// until it is released or destroyed: `begin` is the statement that takes it.
 class WriteLock {
 public:
-    explicit WriteLock(const QString& path)
+    explicit WriteLock(const QString& path, const QByteArray& begin = "BEGIN IMMEDIATE")
     {
         m_client.setProcessChannelMode(QProcess::MergedChannels);
         m_client.start(QStringLiteral("sqlite3"), {path});
-        m_client.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+        m_client.write(begin + ";\nSELECT 'locked';\n");
         QElapsedTimer timer;
         timer.start();
         while (!m_answer.contains("locked") && timer.elapsed() < 10000
@@ -222,5 +229,94 @@ TEST_F(BusyLockSessionTest, ClicksAndKeysOfAWaitThatEndsInTimeAreDropped)
     // Acted upon, the clicks and keys would have typed 5 into the third row's hours conducted.
     expectOnlyTheTypedYearSaved();
 }
+
+// The teacher grid's path: the second teacher's name typed over and saved with the teacher
+// navigator's Post while another program holds the file, for writing or for itself alone.
+class TeacherNameBusyTest : public ProgramFixture,
+                            public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        if (!IsSkipped())
+            m_db = std::make_unique<DatabaseReader>(m_program->databasePath());
+    }
+
+    QString storedNames() const
+    {
+        QStringList names;
+        for (const RowValues& row :
+             m_db->rows(QStringLiteral("SELECT ФИО FROM Преподаватель ORDER BY Код")))
+            names << row.at(0).toString();
+        return names.join(QStringLiteral(", "));
+    }
+
+    std::unique_ptr<DatabaseReader> m_db;
+};
+
+TEST_P(TeacherNameBusyTest, PostAnswersWithinTheTimeoutWithOneBoxWhileClicksGoOn)
+{
+    const QString clicked = m_display->click(m_mainWindow, kSecondTeacher.x(), kSecondTeacher.y());
+    ASSERT_TRUE(clicked.isEmpty()) << clicked.toStdString();
+    ASSERT_NO_FATAL_FAILURE(settle(m_mainWindow)); // that teacher's load rows are read
+    const QString before = storedNames();
+    WriteLock lock(m_program->databasePath(), GetParam());
+    ASSERT_TRUE(lock.held()) << lock.answer().toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressKeysAndSettle(m_mainWindow, {"Z", "e", "d"}));
+
+    QElapsedTimer sincePost;
+    const QString posted = m_display->click(m_mainWindow, kTeacherPost.x(), kTeacherPost.y());
+    sincePost.start();
+    ASSERT_TRUE(posted.isEmpty()) << posted.toStdString();
+    // A person clicks on a window that seems not to answer, every half second.
+    const auto clickOnTheLabelUntil = [&](qint64 untilMs, const QList<WindowId>& known) {
+        WindowId other = 0;
+        while (other == 0 && sincePost.elapsed() < untilMs) {
+            const qint64 next = sincePost.elapsed() + kClickEveryMs;
+            const QString label =
+                m_display->click(m_mainWindow, kSearchLabel.x(), kSearchLabel.y());
+            EXPECT_TRUE(label.isEmpty()) << label.toStdString();
+            for (const WindowId window : m_display->visibleWindows(m_program->pid()))
+                if (!known.contains(window))
+                    other = window;
+            if (other == 0 && sincePost.elapsed() < next)
+                QThread::msleep(quint64(next - sincePost.elapsed()));
+        }
+        return other;
+    };
+    const WindowId box = clickOnTheLabelUntil(2 * kBoxDueMs, {m_mainWindow});
+    const qint64 boxAfterMs = sincePost.elapsed();
+    ASSERT_NE(box, 0u) << "no box within " << 2 * kBoxDueMs << " ms of Post\n" << screenState();
+    EXPECT_LE(boxAfterMs, kBoxDueMs) << screenState();
+    EXPECT_TRUE(m_display->ping(m_mainWindow, 1000).isEmpty())
+        << "the window did not answer once the box came\n"
+        << screenState();
+    RecordProperty("box_after_ms", int(boxAfterMs));
+
+    const QString closed = m_display->pressKeys(box, {"Return"});
+    ASSERT_TRUE(closed.isEmpty()) << closed.toStdString();
+    const QDeadlineTimer boxGone(kWindowTimeoutMs);
+    while (m_display->visibleWindows(m_program->pid()).contains(box) && !boxGone.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(m_display->visibleWindows(m_program->pid()).contains(box)) << screenState();
+    // Still under the lock, the clicks go on and no other box comes.
+    const qint64 answeredAtMs = sincePost.elapsed();
+    const WindowId second = clickOnTheLabelUntil(answeredAtMs + kBoxDueMs, {m_mainWindow, box});
+    EXPECT_EQ(second, 0u) << "another box came\n" << screenState();
+    EXPECT_TRUE(m_display->ping(m_mainWindow, 1000).isEmpty()) << screenState();
+
+    // The typed name stayed in hand, unsaved: closing the window, once the lock is gone, saves
+    // it.
+    lock.release();
+    EXPECT_EQ(storedNames(), before) << "the file changed while another program held it";
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow()) << screenState();
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("Zed"))) << storedNames().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, TeacherNameBusyTest,
+                         ::testing::Values("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"),
+                         [](const auto& info) {
+                             return std::string(info.param).substr(std::string("BEGIN ").size());
+                         });
 
 } // namespace

@@ -2,7 +2,9 @@
 // to search, Tab to the search button and on to the load grid, a new row with the Insert key,
 // its year and semester typed, its discipline chosen from the drop-down list, Ctrl+S to save it
 // (it is in the file while the program still runs), then F10 and the arrows to open "Сводка",
-// its CSV saved with Alt and the button's letter through the save dialog, Esc to close it.
+// its CSV saved with Alt and the button's letter through the save dialog, Esc to close it. The
+// keys of each step are typed ahead, as a quick typist does, without waiting for the program
+// between them; the test waits only for what the step leads to.
 
 #include "DatabaseReader.h"
 #include "ProgramFixture.h"
@@ -13,8 +15,6 @@
 #include <QThread>
 
 namespace {
-
-constexpr int kFileTimeoutMs = 5000;
 
 // The keys that type `text` (Latin letters, digits and the characters of a path).
 QStringList keysTyping(const QString& text)
@@ -35,32 +35,24 @@ QStringList keysTyping(const QString& text)
     return keys;
 }
 
-// The newest load row with its teacher's name, once the file has `rows` load rows.
-std::vector<RowValues> newestRowOnceThere(const DatabaseReader& db, qint64 rows)
+qint64 loadRowCount(const DatabaseReader& db)
 {
-    const QDeadlineTimer deadline(kFileTimeoutMs);
-    do {
-        if (db.rows(QStringLiteral("SELECT count(*) FROM Тарвело")).at(0).at(0).toLongLong()
-            == rows)
-            return db.rows(QStringLiteral(
-                "SELECT Тарвело.Год, Тарвело.Семестр, Тарвело.Дисциплина, Преподаватель.ФИО "
-                "FROM Тарвело JOIN Преподаватель ON Преподаватель.Код = Тарвело.Преподаватель "
-                "WHERE Тарвело.Код = (SELECT max(Код) FROM Тарвело)"));
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return {};
+    return db.rows(QStringLiteral("SELECT count(*) FROM Тарвело")).at(0).at(0).toLongLong();
 }
 
-QByteArray fileOnceThere(const QString& path)
+// The newest load row with its teacher's name.
+std::vector<RowValues> newestRow(const DatabaseReader& db)
 {
-    const QDeadlineTimer deadline(kFileTimeoutMs);
-    do {
-        QFile file(path);
-        if (file.size() > 0 && file.open(QIODevice::ReadOnly))
-            return file.readAll();
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return {};
+    return db.rows(
+        QStringLiteral("SELECT Тарвело.Год, Тарвело.Семестр, Тарвело.Дисциплина, Преподаватель.ФИО "
+                       "FROM Тарвело JOIN Преподаватель ON Преподаватель.Код = "
+                       "Тарвело.Преподаватель WHERE Тарвело.Код = (SELECT max(Код) FROM Тарвело)"));
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class KeyboardSessionTest : public ProgramFixture {};
@@ -68,8 +60,7 @@ class KeyboardSessionTest : public ProgramFixture {};
 TEST_F(KeyboardSessionTest, SearchNewRowCtrlSAndTheTotalsAsCsvWithoutAMouse)
 {
     const DatabaseReader db(m_program->databasePath());
-    const qint64 loadRows =
-        db.rows(QStringLiteral("SELECT count(*) FROM Тарвело")).at(0).at(0).toLongLong();
+    const qint64 loadRows = loadRowCount(db);
 
     // "волк" finds the Волковы; Tab passes the search button (Space presses it), the year and
     // the semester to the load grid.
@@ -77,18 +68,18 @@ TEST_F(KeyboardSessionTest, SearchNewRowCtrlSAndTheTotalsAsCsvWithoutAMouse)
                                 "Tab",    "space",       "Tab",        "Tab",         "Tab"};
     const QStringList newRow = {"Insert", "2",   "0",        "3",    "0",      "Tab",
                                 "1",      "Tab", "alt+Down", "Down", "Return", "ctrl+s"};
-    QString keyError = m_display->pressKeys(m_mainWindow, search + newRow);
-    ASSERT_TRUE(keyError.isEmpty()) << keyError.toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressKeysAndSettle(m_mainWindow, search + newRow));
 
-    const std::vector<RowValues> saved = newestRowOnceThere(db, loadRows + 1);
-    ASSERT_EQ(saved.size(), 1u) << "Ctrl+S saved no row\n" << screenState();
+    ASSERT_EQ(loadRowCount(db), loadRows + 1) << "Ctrl+S saved no row\n" << screenState();
+    const std::vector<RowValues> saved = newestRow(db);
+    ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0][0].toLongLong(), 2030);
     EXPECT_EQ(saved[0][1].toLongLong(), 1);
     EXPECT_TRUE(saved[0][2].isValid()) << "no discipline chosen";
     EXPECT_TRUE(saved[0][3].toString().contains(QStringLiteral("Волков")))
         << saved[0][3].toString().toStdString();
 
-    keyError = m_display->pressKeys(m_mainWindow, {"F10", "Right", "Return"});
+    QString keyError = m_display->pressKeys(m_mainWindow, {"F10", "Right", "Return"});
     ASSERT_TRUE(keyError.isEmpty()) << keyError.toStdString();
     const WindowId totals = m_display->waitForWindowNamed(
         m_program->pid(), QStringLiteral("Сводка нагрузки"), kWindowTimeoutMs);
@@ -104,7 +95,9 @@ TEST_F(KeyboardSessionTest, SearchNewRowCtrlSAndTheTotalsAsCsvWithoutAMouse)
     keyError = m_display->pressKeys(dialog, QStringList{"ctrl+a"} + keysTyping(csv)
                                                 + QStringList{"Return"});
     ASSERT_TRUE(keyError.isEmpty()) << keyError.toStdString();
-    const QByteArray written = fileOnceThere(csv);
+    // The file is written once the dialog has taken Return, before the window answers again.
+    ASSERT_NO_FATAL_FAILURE(settle(totals));
+    const QByteArray written = fileContents(csv);
     ASSERT_FALSE(written.isEmpty()) << "no CSV at " << csv.toStdString() << "\n" << screenState();
     EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
     EXPECT_TRUE(written.contains(QStringLiteral("Итого").toUtf8()));

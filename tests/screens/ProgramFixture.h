@@ -1,7 +1,10 @@
 #pragma once
 // Every test here starts on the same scene: a fresh Xvfb server, a fresh folder with a demo
-// database, and the real program started there with its main window up and showing. Tests
-// are skipped when the X tools they drive the program with are not installed.
+// database, and the real program started there with its main window up and showing, and done
+// with whatever its start queued, so that the first key goes where a person's would. Tests
+// are skipped when the X tools they drive the program with are not installed. A test waits for
+// the states it needs (a window, the program done with the keys, a row in the file), never for a
+// time: the bounds of those waits are met only by a program that fails.
 
 #include "RunningProgram.h"
 #include "XvfbDisplay.h"
@@ -11,8 +14,9 @@
 
 class ProgramFixture : public ::testing::Test {
 protected:
-    static constexpr int kWindowTimeoutMs = 10000;
-    static constexpr int kExitTimeoutMs = 10000;
+    static constexpr int kWindowTimeoutMs = 30000;
+    static constexpr int kExitTimeoutMs = 30000;
+    static constexpr int kSettleTimeoutMs = 30000;
 
     void SetUp() override
     {
@@ -32,6 +36,23 @@ protected:
         ASSERT_EQ(m_display->windowName(m_mainWindow).toStdString(), "Тарвело преподавателей")
             << "the first window shown is not the main window\n"
             << screenState();
+        ASSERT_NO_FATAL_FAILURE(settle(m_mainWindow));
+    }
+
+    // Waits until the program has handled every key and click sent to it so far.
+    void settle(WindowId window)
+    {
+        const QString late = m_display->settle(window, kSettleTimeoutMs);
+        ASSERT_TRUE(late.isEmpty()) << late.toStdString() << "\n" << screenState();
+    }
+
+    // Presses the keys in `window` as pressKeys() does and waits until the program has handled
+    // them.
+    void pressKeysAndSettle(WindowId window, const QStringList& keys)
+    {
+        const QString pressed = m_display->pressKeys(window, keys);
+        ASSERT_TRUE(pressed.isEmpty()) << pressed.toStdString();
+        ASSERT_NO_FATAL_FAILURE(settle(window));
     }
 
     // Closes the main window as its close button does and expects the program to end with code 0.

@@ -70,6 +70,9 @@ TEST(ServerSessionTest, TypedValueReachesTheServerAndClosingEndsTheProgram)
                               << program.output().toStdString();
     ASSERT_EQ(display.windowName(mainWindow).toStdString(), "Тарвело преподавателей")
         << display.windowTree().toStdString() << program.output().toStdString();
+    // No key before the program is done with its start.
+    const QString started = display.settle(mainWindow, 30000);
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << program.output().toStdString();
 
     const QString keyError =
         display.pressKeys(mainWindow, {"Right", "Right", "Right", "Right", "Right", "F2", "ctrl+a",

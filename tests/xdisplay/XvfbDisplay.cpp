@@ -1,7 +1,7 @@
 #include "XvfbDisplay.h"
 
-#include "CloseRequest.h"
 #include "RunProgram.h"
+#include "WindowManagerMessages.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -15,7 +15,7 @@ constexpr int kPollMs = 100;
 
 QString XvfbDisplay::missingProgram()
 {
-    for (const char* program : {"Xvfb", "xdotool", "import", "xwininfo", "xprop"})
+    for (const char* program : {"Xvfb", "setxkbmap", "xdotool", "import", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             return QString::fromLatin1(program);
     return {};
@@ -50,8 +50,18 @@ XvfbDisplay::XvfbDisplay()
     }
     m_name = QStringLiteral(":%1").arg(number);
     const ToolRun root = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-    if (!root.ok)
+    if (!root.ok) {
         m_startError = QStringLiteral("Xvfb on %1 does not answer: %2").arg(m_name, root.problem);
+        return;
+    }
+    // A Russian user's keyboard: the Latin letters and, in a second group, the Cyrillic ones.
+    // Without them xdotool binds each Cyrillic letter to a spare key for the moment of its press
+    // only, and a program that reads the key after that moment, being busy, finds no letter.
+    const ToolRun layout =
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")});
+    if (!layout.ok)
+        m_startError =
+            QStringLiteral("no Russian layout on Xvfb %1: %2").arg(m_name, layout.problem);
 }
 
 XvfbDisplay::~XvfbDisplay()
@@ -202,4 +212,21 @@ QImage XvfbDisplay::capture(WindowId window, const QString& path, QString* error
 QString XvfbDisplay::requestClose(WindowId window) const
 {
     return QString::fromStdString(sendCloseRequest(m_name.toStdString(), window));
+}
+
+QString XvfbDisplay::ping(WindowId window, int timeoutMs) const
+{
+    return QString::fromStdString(pingWindow(m_name.toStdString(), window, timeoutMs));
+}
+
+QString XvfbDisplay::settle(WindowId window, int timeoutMs) const
+{
+    // The first answer tells that the loop has taken every earlier event; the loop answers the
+    // second one only after it has handled what it took with the first.
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int ping = 0; ping < 2; ++ping)
+        if (const QString late = this->ping(window, int(qMax<qint64>(deadline.remainingTime(), 1)));
+            !late.isEmpty())
+            return late;
+    return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// An Xvfb server of the test's own on a free display, and the X tools a person's actions are
-// made with there (xdotool for keys, clicks and finding windows, ImageMagick's import for
-// pictures). The server is stopped when the object is destroyed. Every wait is bounded.
+// An Xvfb server of the test's own on a free display, with a Russian user's keyboard layout, and
+// the X tools a person's actions are made with there (xdotool for keys, clicks and finding
+// windows, ImageMagick's import for pictures). The server is stopped when the object is
+// destroyed. Every wait is bounded.
 
 #include <QImage>
 #include <QProcess>
@@ -16,7 +17,8 @@ public:
     // The first of the programs these tests need that is not installed, or empty.
     static QString missingProgram();
 
-    // Starts Xvfb with one 1280x1024x24 screen and waits until it accepts connections.
+    // Starts Xvfb with one 1280x1024x24 screen, waits until it accepts connections and gives its
+    // keyboard the Latin and the Cyrillic letters (layouts "us" and "ru").
     XvfbDisplay();
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -55,6 +57,14 @@ public:
     QImage capture(WindowId window, const QString& path, QString* error) const;
     // Asks the window to close as a window manager does for its close button (WM_DELETE_WINDOW).
     QString requestClose(WindowId window) const;
+    // Pings the window as a window manager does to tell whether it answers (_NET_WM_PING): its
+    // program answers from its event loop, so an answer tells that the loop runs and has taken
+    // every event sent before the ping. Empty when the answer came within `timeoutMs`, else why
+    // not.
+    QString ping(WindowId window, int timeoutMs) const;
+    // Waits until the window's program has handled every event sent before, keys and clicks
+    // included, or is waiting in a box of its own. Empty once it has, else why not.
+    QString settle(WindowId window, int timeoutMs) const;
 
 private:
     struct ToolRun {

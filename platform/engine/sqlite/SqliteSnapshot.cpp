@@ -22,6 +22,8 @@ SqliteEngine& SqliteSnapshot::file()
 {
     if (m_interrupted.load())
         throw SqliteMessages::lastError(m_file ? m_file->handle() : nullptr, SQLITE_INTERRUPT);
+    if (!m_inTransaction)
+        m_waitStarted = false; // a read of its own: its wait is counted anew
     if (!m_file) {
         m_file = SqliteEngine::openReadOnly(m_path, &SqliteSnapshot::waitUnlessInterrupted, this);
         // The handler asks the flag rather than sqlite3_interrupt() being called from another
@@ -41,10 +43,16 @@ int SqliteSnapshot::stopWhenInterrupted(void* snapshot)
     return static_cast<SqliteSnapshot*>(snapshot)->m_interrupted.load() ? 1 : 0;
 }
 
-int SqliteSnapshot::waitUnlessInterrupted(void* snapshot, int attempt)
+int SqliteSnapshot::waitUnlessInterrupted(void* snapshot, int)
 {
-    if (static_cast<SqliteSnapshot*>(snapshot)->m_interrupted.load()
-        || attempt * kBusyStepMs >= BusyWait::timeoutMs)
+    auto* self = static_cast<SqliteSnapshot*>(snapshot);
+    if (self->m_interrupted.load())
+        return 0;
+    if (!self->m_waitStarted) {
+        self->m_waitStarted = true;
+        self->m_waitEnds = QDeadlineTimer(BusyWait::timeoutMs, Qt::PreciseTimer);
+    }
+    if (self->m_waitEnds.hasExpired())
         return 0;
     sqlite3_sleep(kBusyStepMs);
     return 1;

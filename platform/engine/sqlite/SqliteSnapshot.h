@@ -8,6 +8,7 @@
 
 #include "EngineSnapshot.h"
 
+#include <QDeadlineTimer>
 #include <atomic>
 #include <memory>
 
@@ -30,12 +31,16 @@ private:
     SqliteEngine& file();
     // SQLite's progress handler: a nonzero answer stops the statement that runs.
     static int stopWhenInterrupted(void* snapshot);
-    // SQLite's busy handler: waits for another connection's lock as the engine does, in short
-    // steps, and no longer once interrupted.
-    static int waitUnlessInterrupted(void* snapshot, int attempt);
+    // SQLite's busy handler: waits for another connection's lock in short steps, at most the
+    // busy time-out in all within one read (its opening of the file included), counted on the
+    // clock from the read's first wait as the engine counts a user action's, and no longer once
+    // interrupted.
+    static int waitUnlessInterrupted(void* snapshot, int);
 
     const QString m_path;
     std::unique_ptr<SqliteEngine> m_file;
     bool m_inTransaction = false;
+    bool m_waitStarted = false; // the read in progress has waited; it may until m_waitEnds
+    QDeadlineTimer m_waitEnds;
     std::atomic<bool> m_interrupted{false};
 };
