@@ -1,13 +1,12 @@
 #include "BackupBench.h"
 
 #include "BackupAfterShow.h"
-#include "BoxCatcher.h"
 #include "ChildProbe.h"
 #include "CopyOfDatabase.h"
 #include "DailyBackup.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
 #include "TADOConnection.h"
-#include "TApplication.h"
 #include "Timing.h"
 #include "Unit1.h"
 
@@ -125,31 +124,19 @@ int startupProbe(int& argc, char** argv)
     if (argc != 3)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            const ProgramWindows windows(folder);
-            // As the main program starts the day's backup.
-            const BackupAfterShow backup(Form1);
-            const PaintCount painted(Form1);
-            Form1->show();
-            while (painted.paints() == 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            // Answering: an event posted now is handled.
-            bool answered = false;
-            QTimer::singleShot(0, [&answered] { answered = true; });
-            while (!answered)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
-        }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+    return runProbe(argc, argv, [&] {
+        const ProgramWindows windows(folder);
+        // As the main program starts the day's backup.
+        const BackupAfterShow backup(Form1);
+        const PaintCount painted(Form1);
+        Form1->show();
+        while (painted.paints() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Answering: an event posted now is handled.
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    });
 }

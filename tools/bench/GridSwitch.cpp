@@ -1,9 +1,8 @@
 #include "GridSwitch.h"
 
-#include "BoxCatcher.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
 #include "RawSqlite.h"
-#include "TApplication.h"
 #include "TDBGrid.h"
 #include "Timing.h"
 #include "Unit1.h"
@@ -241,28 +240,16 @@ int gridSwitchProbe(int& argc, char** argv)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString size = QString::fromLocal8Bit(argv[3]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            ProgramWindows windows(folder);
-            windows.show();
-            Form1->DBGrid2->setFocus();
-            RawSqlite raw(folder + QStringLiteral("/db.mdb"));
-            FloorWindow floor(raw, *Form1);
-            floor.show();
-            floor.teacherView()->setFocus();
-            Switcher ours(Form1->DBGrid2, Form1->DBGrid1->viewport());
-            Switcher plain(floor.teacherView(), floor.loadViewport());
-            measure(ours, plain, size);
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
-        }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+    return runProbe(argc, argv, [&] {
+        ProgramWindows windows(folder);
+        windows.show();
+        Form1->DBGrid2->setFocus();
+        RawSqlite raw(folder + QStringLiteral("/db.mdb"));
+        FloorWindow floor(raw, *Form1);
+        floor.show();
+        floor.teacherView()->setFocus();
+        Switcher ours(Form1->DBGrid2, Form1->DBGrid1->viewport());
+        Switcher plain(floor.teacherView(), floor.loadViewport());
+        measure(ours, plain, size);
+    });
 }

@@ -1,11 +1,10 @@
 #include "LiveProbe.h"
 
-#include "BoxCatcher.h"
 #include "LoadRowWriter.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
 #include "RawFollower.h"
 #include "ServerCpu.h"
-#include "TApplication.h"
 #include "TDBGrid.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -278,36 +277,24 @@ int liveProbe(int& argc, char** argv)
     numbers.resize(3);
     if (numbers[0] <= 0)
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            ProgramWindows windows(folder);
-            windows.show();
-            Form1->DBGrid1->setFocus();
-            if (!feedsOn) {
-                DataModule2->ADOConnection1->close();
-                DataModule2->ADOConnection1->FollowOthersChanges = false;
-                DataModule2->ADOConnection1->open();
-            }
-            runEvents(kSettling); // start-up's own work is done before anything is measured
-            if (mode == "feed")
-                probeFeed(folder, numbers[0], numbers[1]);
-            else if (mode == "idle")
-                probeIdle(numbers[0]);
-            else if (mode == "burst")
-                probeBurst(folder, numbers[0], numbers[1], numbers[2] == 1);
-            else
-                throw std::runtime_error("unknown live probe " + mode.toStdString());
-            std::fflush(stdout);
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
+    return runProbe(argc, argv, [&] {
+        ProgramWindows windows(folder);
+        windows.show();
+        Form1->DBGrid1->setFocus();
+        if (!feedsOn) {
+            DataModule2->ADOConnection1->close();
+            DataModule2->ADOConnection1->FollowOthersChanges = false;
+            DataModule2->ADOConnection1->open();
         }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+        runEvents(kSettling); // start-up's own work is done before anything is measured
+        if (mode == "feed")
+            probeFeed(folder, numbers[0], numbers[1]);
+        else if (mode == "idle")
+            probeIdle(numbers[0]);
+        else if (mode == "burst")
+            probeBurst(folder, numbers[0], numbers[1], numbers[2] == 1);
+        else
+            throw std::runtime_error("unknown live probe " + mode.toStdString());
+        std::fflush(stdout);
+    });
 }

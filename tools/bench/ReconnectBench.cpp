@@ -1,10 +1,9 @@
 #include "ReconnectBench.h"
 
 #include "BenchDatabase.h"
-#include "BoxCatcher.h"
 #include "PostgresServer.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
-#include "TApplication.h"
 #include "Timing.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -62,51 +61,39 @@ private:
 
 int reconnectBench(int& argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            PostgresServer& server = PostgresServer::shared();
-            const QString database = server.createDatabase();
-            QTemporaryDir folder;
-            const QString file = folder.path() + QStringLiteral("/db.mdb");
-            makeBenchDatabase(file, {QStringLiteral("S"), 50, 200, 5000});
-            moveToServer(file, server.conninfo(database), folder.path());
-            ProgramWindows windows(folder.path());
-            windows.show();
-            const qint64 teacher = DataModule2->PrepodКод->value().toLongLong();
-            QString expected;
-            // The teacher keeps being the current row wherever the new name sorts it.
-            PaintWatch watch([&] { return Form1->DBGrid2->currentIndex().data() == expected; });
-            Form1->DBGrid2->viewport()->installEventFilter(&watch);
-            std::vector<double> times;
-            for (int run = 1; run <= kRuns; ++run) {
-                server.crash();
-                if (!handleEventsUntil([] { return DataModule2->ADOConnection1->cutOff(); }))
-                    throw std::runtime_error("the window did not notice the server's stop");
-                server.start();
-                QElapsedTimer back;
-                back.start();
-                expected = QStringLiteral("Переименованный %1").arg(run);
-                watch.painted = false;
-                server.exec(database,
-                            QStringLiteral("UPDATE Преподаватель SET ФИО = '%1' WHERE Код = %2")
-                                .arg(expected)
-                                .arg(teacher));
-                if (!handleEventsUntil([&] { return watch.painted; }))
-                    throw std::runtime_error("the window did not show the change made meanwhile");
-                times.push_back(double(back.nsecsElapsed()) / 1e6);
-            }
-            std::sort(times.begin(), times.end());
-            report("reconnect", QStringLiteral("S"), times[times.size() / 2], kMostMs);
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
+    return runProbe(argc, argv, [&] {
+        PostgresServer& server = PostgresServer::shared();
+        const QString database = server.createDatabase();
+        QTemporaryDir folder;
+        const QString file = folder.path() + QStringLiteral("/db.mdb");
+        makeBenchDatabase(file, {QStringLiteral("S"), 50, 200, 5000});
+        moveToServer(file, server.conninfo(database), folder.path());
+        ProgramWindows windows(folder.path());
+        windows.show();
+        const qint64 teacher = DataModule2->PrepodКод->value().toLongLong();
+        QString expected;
+        // The teacher keeps being the current row wherever the new name sorts it.
+        PaintWatch watch([&] { return Form1->DBGrid2->currentIndex().data() == expected; });
+        Form1->DBGrid2->viewport()->installEventFilter(&watch);
+        std::vector<double> times;
+        for (int run = 1; run <= kRuns; ++run) {
+            server.crash();
+            if (!handleEventsUntil([] { return DataModule2->ADOConnection1->cutOff(); }))
+                throw std::runtime_error("the window did not notice the server's stop");
+            server.start();
+            QElapsedTimer back;
+            back.start();
+            expected = QStringLiteral("Переименованный %1").arg(run);
+            watch.painted = false;
+            server.exec(database,
+                        QStringLiteral("UPDATE Преподаватель SET ФИО = '%1' WHERE Код = %2")
+                            .arg(expected)
+                            .arg(teacher));
+            if (!handleEventsUntil([&] { return watch.painted; }))
+                throw std::runtime_error("the window did not show the change made meanwhile");
+            times.push_back(double(back.nsecsElapsed()) / 1e6);
         }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+        std::sort(times.begin(), times.end());
+        report("reconnect", QStringLiteral("S"), times[times.size() / 2], kMostMs);
+    });
 }

@@ -1,9 +1,9 @@
 #include "TotalsBench.h"
 
-#include "BoxCatcher.h"
 #include "ChildProbe.h"
 #include "EngineChoice.h"
 #include "PostgresSqlText.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
 #include "RawRows.h"
 #include "RawSqlite.h"
@@ -11,7 +11,6 @@
 #include "ReportTableModel.h"
 #include "RussianCollation.h"
 #include "TADOConnection.h"
-#include "TApplication.h"
 #include "Timing.h"
 #include "TotalsQuery.h"
 #include "TotalsReader.h"
@@ -326,39 +325,27 @@ int totalsWindowProbe(int& argc, char** argv)
     const QString size = QString::fromLocal8Bit(argv[3]);
     const QString conninfo = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
     const int runs = size == QLatin1String("S") || size == QLatin1String("M") ? 9 : 5;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            ProgramWindows windows(folder);
-            windows.show();
-            const std::unique_ptr<LeanTotals> raw = leanTotals(folder, conninfo);
-            TotalsRows flat;
-            // The first opening makes the window; the raw side reads the period it shows.
-            openTotalsWindow();
-            const ReportPeriod period = Form1->totalsWindow()->chosenPeriod();
-            std::vector<double> oursMs, rawMs, answerMs;
-            for (int run = 0; run < runs; ++run) {
-                const WindowTimes times = openTotalsWindow();
-                oursMs.push_back(times.rowsMs);
-                answerMs.push_back(times.answerMs);
-                QElapsedTimer clock;
-                clock.start();
-                raw->read(period, flat);
-                rawMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            }
-            if (size_t(Form1->totalsWindow()->model().rowCount()) != flat.teachers.size() + 1)
-                throw std::runtime_error("the window's rows differ from the raw statements'");
-            report("totals-window", size, median(oursMs), median(rawMs));
-            report("totals-window-input", size, median(answerMs), kAnswerTargetMs);
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
+    return runProbe(argc, argv, [&] {
+        ProgramWindows windows(folder);
+        windows.show();
+        const std::unique_ptr<LeanTotals> raw = leanTotals(folder, conninfo);
+        TotalsRows flat;
+        // The first opening makes the window; the raw side reads the period it shows.
+        openTotalsWindow();
+        const ReportPeriod period = Form1->totalsWindow()->chosenPeriod();
+        std::vector<double> oursMs, rawMs, answerMs;
+        for (int run = 0; run < runs; ++run) {
+            const WindowTimes times = openTotalsWindow();
+            oursMs.push_back(times.rowsMs);
+            answerMs.push_back(times.answerMs);
+            QElapsedTimer clock;
+            clock.start();
+            raw->read(period, flat);
+            rawMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+        if (size_t(Form1->totalsWindow()->model().rowCount()) != flat.teachers.size() + 1)
+            throw std::runtime_error("the window's rows differ from the raw statements'");
+        report("totals-window", size, median(oursMs), median(rawMs));
+        report("totals-window-input", size, median(answerMs), kAnswerTargetMs);
+    });
 }

@@ -26,13 +26,13 @@
 #include "LiveProbe.h"
 #include "PdfBench.h"
 #include "PostgresSqlText.h"
+#include "Probe.h"
 #include "ProgramWindows.h"
 #include "RawPostgres.h"
 #include "RawSqlite.h"
 #include "ReconnectBench.h"
 #include "RepeatedRuns.h"
 #include "RoundTrips.h"
-#include "TApplication.h"
 #include "Timing.h"
 #include "TotalsBench.h"
 #include "Unit2.h"
@@ -249,27 +249,15 @@ int memoryProbe(int& argc, char** argv)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString teacher = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    BoxCatcher dialogs;
-    int exitCode = 1;
-    {
-        TApplication application(argc, argv);
-        try {
-            ProgramWindows windows(folder);
-            windows.show();
-            if (!teacher.isEmpty()) {
-                DataModule2->Prepod->moveTo(teacherRow(*DataModule2->Prepod, teacher.toLongLong()));
-                ProgramWindows::settle();
-            }
-            std::printf("%d\n", residentMb());
-            exitCode = dialogs.texts().isEmpty() ? 0 : 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench: %s\n", error.what());
+    return runProbe(argc, argv, [&] {
+        ProgramWindows windows(folder);
+        windows.show();
+        if (!teacher.isEmpty()) {
+            DataModule2->Prepod->moveTo(teacherRow(*DataModule2->Prepod, teacher.toLongLong()));
+            ProgramWindows::settle();
         }
-    }
-    for (const QString& text : dialogs.texts())
-        std::fprintf(stderr, "bench: an error was shown: %s\n", qPrintable(text));
-    return exitCode;
+        std::printf("%d\n", residentMb());
+    });
 }
 
 } // namespace
