@@ -4,18 +4,12 @@
 // server answers, and then shows what others changed meanwhile. A list that a user's action
 // could not read during the outage says so in Russian, and is read once the server is back.
 
-#include "CurrentDir.h"
-#include "DatabaseSettings.h"
+#include "ModuleThroughProxy.h"
 #include "PostgresServer.h"
 #include "RecordingDialogs.h"
-#include "SocketProxy.h"
-#include "StartedModule.h"
-#include "TempServerDatabase.h"
 #include "Unit2.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,23 +28,12 @@ class ServerOutageTest : public ::testing::TestWithParam<Outage> {
 protected:
     void SetUp() override
     {
-        m_db.insert(QStringLiteral(
-            "INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72) RETURNING Код"));
-        m_ivanov = m_db.insert(
-            QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван') RETURNING Код"));
+        const ModuleThroughProxy::Seed seed = ModuleThroughProxy::seed(m_db);
+        m_ivanov = seed.teacher;
         m_petrov = m_db.insert(
             QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Петров Пётр') RETURNING Код"));
-        m_db.exec(QStringLiteral("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель) "
-                                 "SELECT 2026, 1, d.Код, $1 FROM Дисциплина d"),
-                  {m_petrov});
-        ASSERT_TRUE(m_folder.isValid());
-        QFile settings(m_folder.filePath(DatabaseSettings::fileName()));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[database]\npostgresql=\"" + m_proxy.conninfo(m_db.name()).toUtf8()
-                       + "\"\n");
-        settings.close();
-        m_cwd = std::make_unique<CurrentDir>(m_folder.path());
-        m_module = startDataModule();
+        m_db.exec(QStringLiteral("UPDATE Тарвело SET Преподаватель = $1"), {m_petrov});
+        m_module = m_copy.start(m_proxy, m_db);
         ASSERT_TRUE(m_dialogs.boxes.empty()) << m_dialogs.texts().front().toStdString();
         ASSERT_TRUE(m_module->ADOConnection1->followsOthersChanges());
         ASSERT_EQ(m_module->PrepodФИО->value().toString(), QStringLiteral("Иванов Иван"));
@@ -87,8 +70,7 @@ protected:
 
     TempServerDatabase m_db;
     SocketProxy m_proxy;
-    QTemporaryDir m_folder;
-    std::unique_ptr<CurrentDir> m_cwd;
+    ModuleThroughProxy m_copy;
     RecordingDialogs m_dialogs;
     std::unique_ptr<TDataModule2> m_module;
     qint64 m_ivanov = 0;

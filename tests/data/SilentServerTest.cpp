@@ -6,18 +6,12 @@
 // and stores the row exactly once. The same on a database of the bare tables (no references,
 // no indexes, no triggers).
 
-#include "CurrentDir.h"
-#include "DatabaseSettings.h"
 #include "EngineError.h"
+#include "ModuleThroughProxy.h"
 #include "RecordingDialogs.h"
-#include "SocketProxy.h"
-#include "StartedModule.h"
-#include "TempServerDatabase.h"
 #include "Unit2.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -53,22 +47,8 @@ protected:
                 "CREATE TABLE Тарвело (Код INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
                 "Год INTEGER, Семестр INTEGER, Дисциплина INTEGER, Преподаватель INTEGER, "
                 "Проведено INTEGER)"));
-        const qint64 algebra = m_db.insert(QStringLiteral(
-            "INSERT INTO Дисциплина (Дисциплина, Часы) VALUES ('Алгебра', 72) RETURNING Код"));
-        const qint64 ivanov = m_db.insert(
-            QStringLiteral("INSERT INTO Преподаватель (ФИО) VALUES ('Иванов Иван') RETURNING Код"));
-        m_load = m_db.insert(
-            QStringLiteral("INSERT INTO Тарвело (Год, Семестр, Дисциплина, Преподаватель, "
-                           "Проведено) VALUES (2026, 1, $1, $2, 30) RETURNING Код"),
-            {algebra, ivanov});
-        ASSERT_TRUE(m_folder.isValid());
-        QFile settings(m_folder.filePath(DatabaseSettings::fileName()));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[database]\npostgresql=\"" + m_proxy.conninfo(m_db.name()).toUtf8()
-                       + "\"\n");
-        settings.close();
-        m_cwd = std::make_unique<CurrentDir>(m_folder.path());
-        m_module = startDataModule();
+        m_load = ModuleThroughProxy::seed(m_db).load;
+        m_module = m_copy.start(m_proxy, m_db);
         ASSERT_TRUE(m_dialogs.boxes.empty()) << m_dialogs.texts().front().toStdString();
         ASSERT_EQ(m_module->Tarvelo->recordCount(), 1);
     }
@@ -118,8 +98,7 @@ protected:
 
     TempServerDatabase m_db{!GetParam().bare};
     SocketProxy m_proxy;
-    QTemporaryDir m_folder;
-    std::unique_ptr<CurrentDir> m_cwd;
+    ModuleThroughProxy m_copy;
     RecordingDialogs m_dialogs;
     std::unique_ptr<TDataModule2> m_module;
     qint64 m_load = 0;
