@@ -2,13 +2,13 @@
 
 #include "Dialogs.h"
 #include "TForm.h"
+#include "WhenBoxIsUp.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,26 +18,6 @@ class PlainForm : public TForm {
 public:
     void readStoredForm() override {}
 };
-
-// Acts on the message box once it is up (it runs its own loop); a box that never shows up
-// fails the test and, should it appear late, is closed so that nothing blocks.
-void whenBoxIsUp(std::function<void(QMessageBox&)> act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            act(*box);
-            if (box->isVisible())
-                box->done(QDialog::Rejected);
-        } else if (++*tries > 200) {
-            poll->deleteLater();
-            ADD_FAILURE() << "no message box came up";
-        }
-    });
-    poll->start(10);
-}
 
 QStringList buttonTexts(const QMessageBox& box)
 {

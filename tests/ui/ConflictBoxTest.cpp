@@ -2,14 +2,13 @@
 // the row meets the conflict box, going back keeps what was typed, and the real box answers
 // real keys and clicks, with the database read afterwards, on either engine.
 
+#include "WhenBoxIsUp.h"
 #include "WindowsFixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -20,28 +19,6 @@ const QString kWriteMine = QStringLiteral("Записать моё");
 QWidget* focused()
 {
     return QApplication::focusWidget();
-}
-
-// Acts on the message box once it is up (it runs its own loop); a box that never shows up
-// fails the test and, should one stay up, it is closed so that nothing blocks.
-void whenBoxIsUp(std::function<void(QMessageBox&)> act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            act(*box);
-            if (box->isVisible()) {
-                ADD_FAILURE() << "the box stayed up";
-                box->done(QDialog::Rejected);
-            }
-        } else if (++*tries > 300) {
-            poll->deleteLater();
-            ADD_FAILURE() << "no message box came up";
-        }
-    });
-    poll->start(10);
 }
 
 QAbstractButton* buttonNamed(QMessageBox& box, const QString& text)

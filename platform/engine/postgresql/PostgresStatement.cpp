@@ -1,5 +1,6 @@
 #include "PostgresStatement.h"
 
+#include "BoundValue.h"
 #include "EngineMessages.h"
 #include "PostgresConnection.h"
 #include "PostgresMessages.h"
@@ -149,42 +150,24 @@ void PostgresStatement::bind(int index, const QVariant& value)
         throw PostgresMessages::ownError(QStringLiteral("Параметра %1 нет в запросе").arg(index));
     Parameter& parameter = m_parameters[size_t(index - 1)];
     parameter = Parameter();
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
+    switch (kindOf(value)) {
+    case BoundKind::null:
         return;
-    case QMetaType::Bool:
-        parameter.text = value.toBool() ? "1" : "0";
+    case BoundKind::integer:
+        parameter.text = QByteArray::number(integerOf(value));
         parameter.typeOid = kInt8;
         break;
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        parameter.text = QByteArray::number(value.toLongLong());
-        parameter.typeOid = kInt8;
-        break;
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case BoundKind::real:
         parameter.text = QByteArray::number(value.toDouble(), 'g', 17);
         parameter.typeOid = kFloat8;
         break;
-    case QMetaType::QByteArray:
+    case BoundKind::bytes:
         parameter.text = value.toByteArray();
         parameter.typeOid = kBytea;
         parameter.binary = true;
         break;
-    default: {
+    case BoundKind::text: {
         const QString text = value.toString();
-        if (text.isNull() && value.typeId() == QMetaType::QString)
-            return;
         // libpq sends a text up to its first character of code 0: the rest would be lost.
         if (text.contains(QChar(0)))
             throw EngineMessages::nulCharacterError();

@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 
+#include "BoundValue.h"
 #include "EngineMessages.h"
 #include "SqliteMessages.h"
 
@@ -98,43 +99,24 @@ void SqliteStatement::bind(int index, const QVariant& value)
 {
     sqlite3_stmt* stmt = m_stmt.get();
     int rc = SQLITE_OK;
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
+    switch (kindOf(value)) {
+    case BoundKind::null:
         rc = sqlite3_bind_null(stmt, index);
         break;
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case BoundKind::integer:
+        rc = sqlite3_bind_int64(stmt, index, integerOf(value));
         break;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        rc = sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
-        break;
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case BoundKind::real:
         rc = sqlite3_bind_double(stmt, index, value.toDouble());
         break;
-    case QMetaType::QByteArray: {
+    case BoundKind::bytes: {
         const QByteArray bytes = value.toByteArray();
         rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                  SQLITE_TRANSIENT);
         break;
     }
-    default: {
+    case BoundKind::text: {
         const QString text = value.toString();
-        if (text.isNull() && value.typeId() == QMetaType::QString) {
-            rc = sqlite3_bind_null(stmt, index);
-            break;
-        }
         if (text.contains(QChar(0)))
             throw EngineMessages::nulCharacterError();
         const QByteArray utf8 = text.toUtf8();
