@@ -1,8 +1,8 @@
 // The settings file tarvelo.conf: which database the program works on, and never a password.
 
 #include "DatabaseSettings.h"
+#include "SettingsFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -33,11 +33,8 @@ TEST(DatabaseSettingsTest, ChoosesTheServerOnlyWhenTheFileNamesOne)
     };
     for (const auto& test : cases) {
         QTemporaryDir folder;
-        if (test.file) {
-            QFile file(folder.filePath(DatabaseSettings::fileName()));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*test.file);
-        }
+        if (test.file)
+            writeSettings(folder.path(), *test.file);
         const DatabaseSettings settings = DatabaseSettings::read(folder.path());
         EXPECT_EQ(settings.usesPostgresql(), !test.postgresql.isEmpty()) << test.name;
         EXPECT_EQ(settings.postgresql(), test.postgresql) << test.name;
@@ -50,10 +47,7 @@ TEST(DatabaseSettingsTest, PasswordInTheFileIsRefused)
                                     QByteArray("postgresql://user:секрет@db/tarvelo"),
                                     QByteArray("postgresql://db/tarvelo?password=x")}) {
         QTemporaryDir folder;
-        QFile file(folder.filePath(DatabaseSettings::fileName()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[database]\npostgresql=" + value + "\n");
-        file.close();
+        writeSettings(folder.path(), "[database]\npostgresql=" + value + "\n");
         try {
             DatabaseSettings::read(folder.path());
             ADD_FAILURE() << "took " << value.toStdString();

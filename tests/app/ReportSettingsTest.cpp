@@ -2,9 +2,9 @@
 
 #include "ReportSettings.h"
 #include "DatabaseSettings.h"
+#include "SettingsFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -33,11 +33,8 @@ TEST(ReportSettingsTest, DepartmentIsTheNameSetOrNone)
     };
     for (const auto& test : cases) {
         QTemporaryDir folder;
-        if (test.file) {
-            QFile file(folder.filePath(DatabaseSettings::fileName()));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*test.file);
-        }
+        if (test.file)
+            writeSettings(folder.path(), *test.file);
         EXPECT_EQ(ReportSettings::department(folder.path()), test.department) << test.name;
     }
 }

@@ -4,20 +4,13 @@
 #include "SettingsReview.h"
 #include "DatabaseSettings.h"
 #include "Exception.h"
+#include "SettingsFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeSettings(const QTemporaryDir& folder, const QByteArray& text)
-{
-    QFile file(folder.filePath(DatabaseSettings::fileName()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(text), text.size());
-}
 
 TEST(SettingsReviewTest, NamesEveryEntryTheProgramDoesNotRead)
 {
@@ -67,7 +60,7 @@ TEST(SettingsReviewTest, NamesEveryEntryTheProgramDoesNotRead)
     };
     for (const auto& test : cases) {
         QTemporaryDir folder;
-        writeSettings(folder, test.file);
+        writeSettings(folder.path(), test.file);
         EXPECT_EQ(SettingsReview::strayEntries(folder.path()), test.stray) << test.what;
         EXPECT_EQ(SettingsReview::warning(folder.path()).isEmpty(), test.stray.isEmpty())
             << test.what;
@@ -94,7 +87,7 @@ TEST(SettingsReviewTest, WarningSaysWhichDatabaseIsOpenedInstead)
     };
     for (const auto& test : cases) {
         QTemporaryDir folder;
-        writeSettings(folder, test.file);
+        writeSettings(folder.path(), test.file);
         const QString absolute = QDir(folder.path()).absolutePath();
         const QStringList lines = SettingsReview::warning(folder.path()).split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 3) << test.what;
@@ -115,7 +108,7 @@ TEST(SettingsReviewTest, AFileOfTheWrongFormatIsRefusedAtEveryReading)
     for (const QByteArray& text : {QByteArray("[database\npostgresql=host=db\n"),
                                    QByteArray("[database]\npostgresql=host=db\nserver\n")}) {
         QTemporaryDir folder;
-        writeSettings(folder, text);
+        writeSettings(folder.path(), text);
         for (int reading = 1; reading <= 3; ++reading) {
             EXPECT_THROW(SettingsReview::strayEntries(folder.path()), EDatabaseError)
                 << text.toStdString() << reading;

@@ -4,23 +4,16 @@
 
 #include "DatabaseSettings.h"
 #include "RunProgram.h"
+#include "SettingsFile.h"
 #include "StartFolder.h"
 #include "StartUp.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
-
-void writeSettings(const QString& folder, const QByteArray& text)
-{
-    QFile file(folder + QLatin1Char('/') + DatabaseSettings::fileName());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(text), text.size());
-}
 
 ProgramRun checkConfig(const QString& folder)
 {
