@@ -2,6 +2,7 @@
 // refresh and its outputs, the current teacher's load sheet and a copy of the database, on
 // either engine, and the backup at start. File and print dialogs are answered by the test.
 
+#include "ModelCells.h"
 #include "ReportActions.h"
 #include "ReportDestinations.h"
 #include "ReportTableModel.h"
@@ -110,19 +111,6 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.reading(); }, 10000));
     }
-    // The cells the window shows, row by row.
-    static std::vector<QStringList> shown(const TotalsWindow& window)
-    {
-        std::vector<QStringList> rows;
-        const QAbstractItemModel& model = window.model();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model.columnCount(); ++column)
-                cells << model.index(row, column).data().toString();
-            rows.push_back(cells);
-        }
-        return rows;
-    }
 
     qint64 physics = 0, analysis = 0, petrov = 0, ivanov = 0;
     AnsweringDestinations destinations;
@@ -167,7 +155,7 @@ TEST_P(ReportsMenuTest, SummaryOpensWithOneRowPerTeacherWithLoadAndTheTotals)
         {"Петров Пётр", "2", "72", "105", "-33", "1", "сверх плана"},
         {"Итого", "4", "288", "135", "153", "1", ""},
     };
-    EXPECT_EQ(shown(*window), expected);
+    EXPECT_EQ(cellsOf(window->model()), expected);
     // The overrun row stands out on screen too.
     EXPECT_TRUE(window->model().index(1, 0).data(Qt::ForegroundRole).isValid());
     EXPECT_FALSE(window->model().index(0, 0).data(Qt::ForegroundRole).isValid());
@@ -185,7 +173,7 @@ TEST_P(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheDatabaseAgain)
     year->setCurrentIndex(year->findText(QStringLiteral("2024")));
     emit year->activated(year->currentIndex());
     waitForRows(*window);
-    EXPECT_EQ(shown(*window),
+    EXPECT_EQ(cellsOf(window->model()),
               (std::vector<QStringList>{{"Петров Пётр", "1", "0", "5", "-5", "1", "сверх плана"},
                                         {"Итого", "1", "0", "5", "-5", "1", "сверх плана"}}));
 
@@ -199,13 +187,13 @@ TEST_P(ReportsMenuTest, ChoicesNarrowThePeriodAndRefreshReadsTheDatabaseAgain)
                       Qt::LeftButton);
     waitForRows(*window);
     EXPECT_EQ(year->currentText(), QStringLiteral("2024"));
-    EXPECT_EQ(shown(*window).size(), 3u);
-    EXPECT_EQ(shown(*window).back()[2], QStringLiteral("144"));
+    EXPECT_EQ(cellsOf(window->model()).size(), 3u);
+    EXPECT_EQ(cellsOf(window->model()).back()[2], QStringLiteral("144"));
 
     semester->setCurrentIndex(semester->findText(QStringLiteral("2")));
     emit semester->activated(semester->currentIndex());
     waitForRows(*window);
-    EXPECT_EQ(shown(*window).size(), 2u);
+    EXPECT_EQ(cellsOf(window->model()).size(), 2u);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 

@@ -6,6 +6,7 @@
 // index; a server that refuses the reading's connection is told as any failed reading.
 
 #include "DatabaseSettings.h"
+#include "ModelCells.h"
 #include "ReportTableModel.h"
 #include "SocketProxy.h"
 #include "TempDatabase.h"
@@ -140,18 +141,6 @@ protected:
     {
         return window.findChild<T*>(QString::fromUtf8(name));
     }
-    static std::vector<QStringList> shown(const TotalsWindow& window)
-    {
-        std::vector<QStringList> rows;
-        const QAbstractItemModel& model = window.model();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model.columnCount(); ++column)
-                cells << model.index(row, column).data().toString();
-            rows.push_back(cells);
-        }
-        return rows;
-    }
 
     std::unique_ptr<TempDatabase> m_bare;
     qint64 m_petrov = 0;
@@ -182,7 +171,7 @@ TEST_P(TotalsReadingTest, OpensAtOnceWhileTheReadingWaitsAndTheProgramAnswers)
 
     releaseLock();
     ASSERT_TRUE(waitForRows(*window));
-    EXPECT_EQ(shown(*window), kAllYears);
+    EXPECT_EQ(cellsOf(window->model()), kAllYears);
     EXPECT_FALSE(child<QProgressBar>(*window, "busyBar")->isVisible());
     EXPECT_TRUE(child<QPushButton>(*window, "csvButton")->isEnabled());
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -204,7 +193,7 @@ TEST_P(TotalsReadingTest, CancelLeavesNoRowsAndTheNextRefreshShowsThem)
     releaseLock();
     QTest::mouseClick(child<QPushButton>(*window, "refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForRows(*window));
-    EXPECT_EQ(shown(*window), kAllYears);
+    EXPECT_EQ(cellsOf(window->model()), kAllYears);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -220,7 +209,7 @@ TEST_P(TotalsReadingTest, ClosingTheWindowStopsTheReadingAndOpeningReadsAgain)
     QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
                       Form1->MainMenu1->actionGeometry(Form1->N2).center());
     ASSERT_TRUE(waitForRows(*window));
-    EXPECT_EQ(shown(*window), kAllYears);
+    EXPECT_EQ(cellsOf(window->model()), kAllYears);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -249,7 +238,7 @@ TEST_P(TotalsReadingTest, FailedReadingIsShownOnce)
     releaseLock();
     QTest::mouseClick(child<QPushButton>(*window, "refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForRows(*window));
-    EXPECT_EQ(shown(*window), kAllYears);
+    EXPECT_EQ(cellsOf(window->model()), kAllYears);
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
@@ -261,7 +250,7 @@ TEST_P(TotalsReadingTest, F5ReadsTheTotalsAnew)
     TotalsWindow* window = Form1->totalsWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForRows(*window));
-    ASSERT_EQ(shown(*window), kAllYears);
+    ASSERT_EQ(cellsOf(window->model()), kAllYears);
 
     insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
                           "VALUES(2025, 2, ?, ?, 0)"),
@@ -275,7 +264,7 @@ TEST_P(TotalsReadingTest, F5ReadsTheTotalsAnew)
         {"Петров Пётр", "2", "216", "100", "116", "0", ""},
         {"Итого", "5", "432", "135", "297", "1", ""},
     };
-    EXPECT_EQ(shown(*window), expected);
+    EXPECT_EQ(cellsOf(window->model()), expected);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
