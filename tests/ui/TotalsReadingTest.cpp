@@ -9,7 +9,6 @@
 #include "ModelCells.h"
 #include "ReportTableModel.h"
 #include "SocketProxy.h"
-#include "TempDatabase.h"
 #include "TotalsWindow.h"
 #include "WindowsFixture.h"
 
@@ -25,18 +24,6 @@ namespace {
 // Far below the three seconds a held lock is waited for.
 constexpr qint64 kPromptMs = 1000;
 
-struct ReadingCase {
-    const char* name;
-    EngineKind engine;
-    bool bare; // a file of the bare tables in place of the database of our schema
-};
-
-const ReadingCase kCases[] = {
-    {"Sqlite", EngineKind::Sqlite, false},
-    {"SqliteBareTables", EngineKind::Sqlite, true},
-    {"Postgresql", EngineKind::Postgresql, false},
-};
-
 // All years: Иванов has a row without a discipline in 2024, Петров conducted more than planned.
 const std::vector<QStringList> kAllYears = {
     {"Иванов Иван", "3", "216", "35", "181", "1", ""},
@@ -44,32 +31,29 @@ const std::vector<QStringList> kAllYears = {
     {"Итого", "4", "288", "135", "153", "1", ""},
 };
 
-class TotalsReadingTest : public WindowsFixture, public ::testing::WithParamInterface<ReadingCase> {
+class TotalsReadingTest : public WindowsFixture,
+                          public ::testing::WithParamInterface<DatabaseSetup> {
 protected:
-    TotalsReadingTest() : WindowsFixture(GetParam().engine) {}
+    TotalsReadingTest() : WindowsFixture(GetParam()) {}
 
     void SetUp() override
     {
-        if (GetParam().bare)
-            m_bare = std::make_unique<TempDatabase>(TempDatabase::Schema::bare);
-        const qint64 physics =
-            insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Физика', 72)"));
-        m_analysis = insert(
+        const qint64 physics = db.insert(
+            QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Физика', 72)"));
+        m_analysis = db.insert(
             QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Анализ', 144)"));
-        m_petrov = insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Петров Пётр')"));
+        m_petrov =
+            db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Петров Пётр')"));
         const qint64 ivanov =
-            insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Иванов Иван')"));
+            db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Иванов Иван')"));
         const QString load = QStringLiteral(
             "INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
             "VALUES(?, ?, ?, ?, ?)");
-        insert(load, {2025, 1, physics, ivanov, 30});
-        insert(load, {2025, 1, m_analysis, ivanov, QVariant()});
-        insert(load, {2024, 2, QVariant(), ivanov, 5});
-        insert(load, {2025, 1, physics, m_petrov, 100});
-        if (m_bare)
-            start(m_bare->folder());
-        else
-            start();
+        db.insert(load, {2025, 1, physics, ivanov, 30});
+        db.insert(load, {2025, 1, m_analysis, ivanov, QVariant()});
+        db.insert(load, {2024, 2, QVariant(), ivanov, 5});
+        db.insert(load, {2025, 1, physics, m_petrov, 100});
+        start();
     }
     void TearDown() override
     {
@@ -77,33 +61,22 @@ protected:
         WindowsFixture::TearDown();
     }
 
-    qint64 insert(const QString& sql, const QVariantList& values = {})
-    {
-        return m_bare ? m_bare->insert(sql, values) : db.insert(sql, values);
-    }
-    void exec(const QString& sql)
-    {
-        if (m_bare)
-            m_bare->exec(sql);
-        else
-            db.exec(sql);
-    }
     // Another program holds the lock that every reading of the load rows waits for, three
     // seconds at most, as long as a big write of another copy of the program would.
     void holdLock()
     {
         if (GetParam().engine == EngineKind::Sqlite) {
-            exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         } else {
-            exec(QStringLiteral("BEGIN"));
-            exec(QStringLiteral("LOCK TABLE Тарвело IN ACCESS EXCLUSIVE MODE"));
+            db.exec(QStringLiteral("BEGIN"));
+            db.exec(QStringLiteral("LOCK TABLE Тарвело IN ACCESS EXCLUSIVE MODE"));
         }
         m_locked = true;
     }
     void releaseLock()
     {
         if (m_locked)
-            exec(QStringLiteral("ROLLBACK"));
+            db.exec(QStringLiteral("ROLLBACK"));
         m_locked = false;
     }
     // Opens the totals window as a user does, and waits until the reading waits for the lock,
@@ -142,14 +115,13 @@ protected:
         return window.findChild<T*>(QString::fromUtf8(name));
     }
 
-    std::unique_ptr<TempDatabase> m_bare;
     qint64 m_petrov = 0;
     qint64 m_analysis = 0;
     bool m_locked = false;
     qint64 m_clickMs = 0; // how long the menu click took to come back
 };
 
-INSTANTIATE_TEST_SUITE_P(Databases, TotalsReadingTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Databases, TotalsReadingTest, ::testing::ValuesIn(kDatabaseSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(TotalsReadingTest, OpensAtOnceWhileTheReadingWaitsAndTheProgramAnswers)
@@ -252,9 +224,10 @@ TEST_P(TotalsReadingTest, F5ReadsTheTotalsAnew)
     ASSERT_TRUE(waitForRows(*window));
     ASSERT_EQ(cellsOf(window->model()), kAllYears);
 
-    insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
-                          "VALUES(2025, 2, ?, ?, 0)"),
-           {m_analysis, m_petrov});
+    db.insert(
+        QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель, Проведено) "
+                       "VALUES(2025, 2, ?, ?, 0)"),
+        {m_analysis, m_petrov});
     QApplication::setActiveWindow(window);
     QTest::keyClick(child<QTableView>(*window, "totalsView"), Qt::Key_F5);
     EXPECT_TRUE(window->reading()) << "F5 started no reading";

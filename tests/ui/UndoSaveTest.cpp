@@ -4,7 +4,6 @@
 // tables.
 
 #include "EngineMessages.h"
-#include "TempDatabase.h"
 #include "WindowsFixture.h"
 
 #include <QApplication>
@@ -12,61 +11,33 @@
 
 namespace {
 
-struct Setup {
-    const char* name;
-    EngineKind engine;
-    bool bare; // a file of the bare tables in place of the database of our schema
-};
-
-const Setup kSetups[] = {
-    {"Sqlite", EngineKind::Sqlite, false},
-    {"Postgresql", EngineKind::Postgresql, false},
-    {"SqliteBareTables", EngineKind::Sqlite, true},
-};
-
 // Two teachers, the first with a load row, and the program started on them.
-class UndoSaveTest : public WindowsFixture, public ::testing::WithParamInterface<Setup> {
+class UndoSaveTest : public WindowsFixture, public ::testing::WithParamInterface<DatabaseSetup> {
 protected:
-    UndoSaveTest() : WindowsFixture(GetParam().engine) {}
+    UndoSaveTest() : WindowsFixture(GetParam()) {}
 
     void SetUp() override
     {
-        if (GetParam().bare)
-            m_bare = std::make_unique<TempDatabase>(TempDatabase::Schema::bare);
-        const qint64 physics =
-            insert(QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Физика', 72)"));
-        antonov = insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Антонов Пётр')"));
-        insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Борисов Иван')"));
-        insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель) "
-                              "VALUES(2025, 1, ?, ?)"),
-               {physics, antonov});
-        if (m_bare)
-            start(m_bare->folder());
-        else
-            start();
+        const qint64 physics = db.insert(
+            QStringLiteral("INSERT INTO Дисциплина(Дисциплина, Часы) VALUES('Физика', 72)"));
+        antonov =
+            db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Антонов Пётр')"));
+        db.insert(QStringLiteral("INSERT INTO Преподаватель(ФИО) VALUES('Борисов Иван')"));
+        db.insert(QStringLiteral("INSERT INTO Тарвело(Год, Семестр, Дисциплина, Преподаватель) "
+                                 "VALUES(2025, 1, ?, ?)"),
+                  {physics, antonov});
+        start();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     }
 
-    qint64 insert(const QString& sql, const QVariantList& values = {}) const
-    {
-        return m_bare ? m_bare->insert(sql, values) : db.insert(sql, values);
-    }
-    void exec(const QString& sql, const QVariantList& values) const
-    {
-        m_bare ? m_bare->exec(sql, values) : db.exec(sql, values);
-    }
-    QVariant scalar(const QString& sql, const QVariantList& values = {}) const
-    {
-        return m_bare ? m_bare->scalar(sql, values) : db.scalar(sql, values);
-    }
     QString storedName() const
     {
-        return scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {antonov})
+        return db.scalar(QStringLiteral("SELECT ФИО FROM Преподаватель WHERE Код=?"), {antonov})
             .toString();
     }
     qint64 loadRows() const
     {
-        return scalar(QStringLiteral("SELECT count(*) FROM Тарвело")).toLongLong();
+        return db.scalar(QStringLiteral("SELECT count(*) FROM Тарвело")).toLongLong();
     }
 
     // Types `text` at the end of the first teacher's name and saves it by moving down.
@@ -98,10 +69,9 @@ protected:
     qint64 antonov = 0;
 
 private:
-    std::unique_ptr<TempDatabase> m_bare;
 };
 
-INSTANTIATE_TEST_SUITE_P(Setups, UndoSaveTest, ::testing::ValuesIn(kSetups),
+INSTANTIATE_TEST_SUITE_P(Setups, UndoSaveTest, ::testing::ValuesIn(kDatabaseSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(UndoSaveTest, CtrlZPutsBackARenamedTeacher)
@@ -160,8 +130,8 @@ TEST_P(UndoSaveTest, TheMenuItemUndoesTheWindowsSavesNewestFirst)
 TEST_P(UndoSaveTest, AnUndoOverAnotherCopysChangeIsRefusedAndKeepsIt)
 {
     renameFirstTeacher(QStringLiteral("x"));
-    exec(QStringLiteral("UPDATE Преподаватель SET ФИО=? WHERE Код=?"),
-         {QStringLiteral("Другой"), antonov});
+    db.exec(QStringLiteral("UPDATE Преподаватель SET ФИО=? WHERE Код=?"),
+            {QStringLiteral("Другой"), antonov});
     ctrlZ(Form1->DBGrid2);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, EngineMessages::conflictError().message() + QLatin1Char('.'));
@@ -176,8 +146,8 @@ TEST_P(UndoSaveTest, AnUndoOverAnotherCopysChangeIsRefusedAndKeepsIt)
 TEST_P(UndoSaveTest, AnUndoOfARowReadAgainWithAnotherCopysChangeIsRefused)
 {
     renameFirstTeacher(QStringLiteral("x"));
-    exec(QStringLiteral("UPDATE Преподаватель SET ФИО=? WHERE Код=?"),
-         {QStringLiteral("Другой"), antonov});
+    db.exec(QStringLiteral("UPDATE Преподаватель SET ФИО=? WHERE Код=?"),
+            {QStringLiteral("Другой"), antonov});
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     Form1->N6->trigger();
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -216,10 +186,10 @@ TEST_P(UndoSaveTest, CtrlZInTheDisciplinesWindowPutsBackItsHours)
     QTest::keyClick(editor, Qt::Key_Up); // saves the row
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
     const QString hours = QStringLiteral("SELECT Часы FROM Дисциплина");
-    ASSERT_EQ(scalar(hours).toLongLong(), 720);
+    ASSERT_EQ(db.scalar(hours).toLongLong(), 720);
     ctrlZ(Form3->DBGrid2);
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.texts().front().toStdString();
-    EXPECT_EQ(scalar(hours).toLongLong(), 72);
+    EXPECT_EQ(db.scalar(hours).toLongLong(), 72);
 }
 
 TEST_P(UndoSaveTest, CtrlZInAnOpenCellEditorUndoesTypingNotTheSave)

@@ -21,10 +21,33 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The databases a test of the windows runs on as a table: each engine with the project's schema,
+// and a file of the bare tables alone (no indexes, no declared references).
+struct DatabaseSetup {
+    const char* name;
+    EngineKind engine;
+    bool bare = false;
+};
+
+inline const DatabaseSetup kDatabaseSetups[] = {
+    {"Sqlite", EngineKind::Sqlite, false},
+    {"Postgresql", EngineKind::Postgresql, false},
+    {"SqliteBareTables", EngineKind::Sqlite, true},
+};
+
+inline void PrintTo(const DatabaseSetup& setup, std::ostream* out)
+{
+    *out << setup.name;
+}
+
 class WindowsFixture : public ::testing::Test {
 protected:
     explicit WindowsFixture(EngineKind engine = EngineKind::Sqlite)
-        : m_database(RawDatabase::make(engine)), db(*m_database)
+        : WindowsFixture(DatabaseSetup{"", engine, false})
+    {}
+    explicit WindowsFixture(const DatabaseSetup& setup)
+        : m_database(setup.bare ? RawDatabase::makeBareFile() : RawDatabase::make(setup.engine)),
+          db(*m_database)
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     }
