@@ -158,10 +158,12 @@ TEST_F(MainWindowLayoutTest, ClientAreaUnderTheMenuBarKeepsItsSizeAndItsControls
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->parentWidget(), Form1->MainMenu1);
     EXPECT_EQ(Form1->MainMenu1->cornerWidget(Qt::TopRightCorner), status);
-    for (const QWidget* child : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
+    for (const QWidget* child : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
             EXPECT_LE(child->geometry().bottom(), client->geometry().bottom())
                 << child->metaObject()->className() << " " << child->objectName().toStdString();
+        }
+    }
 
     // Made smaller and larger, the window moves and resizes no control.
     for (const QSize size : {QSize(400, 300), QSize(900, 700)}) {
