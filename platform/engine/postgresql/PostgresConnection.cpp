@@ -218,6 +218,7 @@ PostgresAnswers PostgresConnection::exchange(pg_conn* conn,
     PostgresSlot announcing;
     PostgresSlot tables;
     PostgresAnswers answers;
+    bool silent = false;
     {
         PostgresPipeline pipeline(conn, m_countsWaits ? std::function<void()>(UserAction::waiting)
                                                       : std::function<void()>());
@@ -236,9 +237,11 @@ PostgresAnswers PostgresConnection::exchange(pg_conn* conn,
         }
         queue(pipeline);
         answers = pipeline.finish();
-        if (pipeline.silent())
-            throw silence(conn, sent);
+        silent = pipeline.silent();
     }
+    // Only once the pipeline has let go of the connection may silence() drop it.
+    if (silent)
+        throw silence(conn, sent);
     if (!settingUp)
         return answers;
     try {
